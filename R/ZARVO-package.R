@@ -1,0 +1,3 @@
+#' @keywords internal
+#' @useDynLib ZARVO, .registration = TRUE, .fixes = "C_"
+"_PACKAGE"
