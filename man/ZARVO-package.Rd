@@ -4,10 +4,40 @@
 \name{ZARVO-package}
 \alias{ZARVO}
 \alias{ZARVO-package}
-\title{ZARVO: Exact Citation Impact Indices and the Distribution of the h-Index}
+\title{ZARVO: exact citation impact indices and the distribution of the h-index}
 \description{
-Computes impact indices of a citation record: the h-index, the g-index, the S-statistic, the geometric r_p- and l_p-indices for finite and infinite p, and the exact distribution of the h-index when citation counts follow a Pareto type II law. The numerical core is a small C++ library called through the .C interface.
+ZARVO computes impact indices of citation records, exactly and fast, with
+a small C++ core, and the exact distribution of the h-index when citation
+counts follow a Pareto type II law. Every function takes a record as it
+comes (counts in any order, integer or double, possibly with `NA`).
 }
+\section{Step-function indices}{
+
+[h_index()] (the h-index, by binary search or scan), [g_index()] (the
+g-index) and [s_statistic()] (the S-statistic of values on a common
+scale).
+}
+
+\section{Geometric indices}{
+
+[rp_index()] (radius of the largest \eqn{\ell_p} quarter-ball under the
+citation curve, for finite p and p = Inf) and [lp_index()] (semi-axes of
+the largest \eqn{\ell_p} quarter-ellipse; for p = Inf the largest
+rectangle).
+}
+
+\section{The h-index distribution under Pareto type II}{
+
+[dhindex()], [phindex()], [qhindex()] and [rhindex()].
+}
+
+\section{Many records at once}{
+
+[impact()] tabulates every index for one record or for many records
+given by a grouping vector. The data set [citations] holds a synthetic
+record of a few hundred authors to try it on.
+}
+
 \author{
 \strong{Maintainer}: ZARVO developers \email{dev@zarvo.invalid}
 

@@ -1,0 +1,74 @@
+#' The r_p-index
+#'
+#' The r_p-index is the radius of the largest \eqn{\ell_p} quarter-ball
+#' centred at the origin that fits under the citation step function (items
+#' on the horizontal axis, citations on the vertical one). For `p = Inf` the
+#' ball is a square and the index lies between the h-index and h + 1; for
+#' `p = 1` it is the largest isosceles triangle.
+#'
+#' The step function takes the value of the i-th largest count on
+#' \eqn{[i - 1, i)} and 0 from `length(x)` on, so
+#' \deqn{r_p = \min\left(n, \min_{i} ((i - 1)^p + x_{(i)}^p)^{1/p}\right).}
+#'
+#' @inheritParams h_index
+#' @param p the exponent: a single positive number, or `Inf`.
+#' @return The r_p-index, a double between 0 and `length(x)`.
+#' @references Gagolewski, M. and Grzegorzewski, P. (2009). A geometric
+#'   approach to the construction of scientific impact indices.
+#'   *Scientometrics*, 81(3), 617--634. \doi{10.1007/s11192-008-2253-y}
+#' @family geometric indices
+#' @examples
+#' x <- c(5, 4, 3, 2, 1)
+#' rp_index(x, 1)   # 5
+#' rp_index(x, 2)   # sqrt(13)
+#' rp_index(x, Inf) # 3, the h-index here
+#' @export
+rp_index <- function(x, p = 1, na.rm = FALSE) {
+  p <- check_p(p)
+  x <- prepare_record(x, na.rm)
+  if (is.null(x)) return(NA_real_)
+  if (p == Inf)
+    .C(C_index_rp_infinite, x, length(x), out = double(1L), NAOK = TRUE)$out
+  else
+    .C(C_index_rp_finite, x, length(x), p, out = double(1L), NAOK = TRUE)$out
+}
+
+#' The l_p-index
+#'
+#' The l_p-index describes the largest \eqn{\ell_p} quarter-ellipse
+#' \eqn{\{(t, y) \ge 0 : (t/a)^p + (y/b)^p \le 1\}} that fits under the
+#' citation step function, the largest being the one with the greatest
+#' product \eqn{a b}. It is reported as the pair of semi-axes: `a` counts
+#' items, `b` counts citations, so a record is summarised by both its
+#' breadth and its depth. For `p = Inf` the ellipse is a rectangle and the
+#' index is the largest rectangle under the step function (whose area is the
+#' largest product of a rank and its citation count).
+#'
+#' Among ellipses with equal products the one with the fewest items is
+#' chosen.
+#'
+#' @inheritParams rp_index
+#' @return A named double vector `c(a = , b = )`: the semi-axis along the
+#'   items and the one along the citations; `c(a = 0, b = 0)` for an empty
+#'   or uncited record.
+#' @references Gagolewski, M. and Grzegorzewski, P. (2009). A geometric
+#'   approach to the construction of scientific impact indices.
+#'   *Scientometrics*, 81(3), 617--634. \doi{10.1007/s11192-008-2253-y}
+#' @family geometric indices
+#' @examples
+#' lp_index(c(10, 1), 1)         # a = 10/9, b = 10
+#' lp_index(c(6, 2, 2, 1, 0), 1) # a = 4, b = 8/3
+#' lp_index(c(5, 4, 3, 2, 1), Inf)
+#' @export
+lp_index <- function(x, p = 1, na.rm = FALSE) {
+  p <- check_p(p)
+  x <- prepare_record(x, na.rm)
+  if (is.null(x)) return(c(a = NA_real_, b = NA_real_))
+  n <- length(x)
+  out <- if (p == Inf)
+    .C(C_index_lp_infinite, x, n, out = double(2L), NAOK = TRUE)$out
+  else
+    .C(C_index_lp_finite, x, n, p, integer(n + 1L), out = double(2L),
+       NAOK = TRUE)$out
+  c(a = out[1L], b = out[2L])
+}

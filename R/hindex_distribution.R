@@ -1,0 +1,218 @@
+#' Distribution of the h-index under a Pareto type II law
+#'
+#' Density (probability mass), distribution function, quantile function and
+#' random generation for the h-index \eqn{H} of `n` independent citation
+#' counts that follow a Pareto type II (Lomax) distribution with shape `shape`
+#' and scale `scale`, whose distribution function is
+#' \eqn{F(x) = 1 - (s / (s + x))^k} for \eqn{x \ge 0}.
+#'
+#' \eqn{H \le h} holds exactly when fewer than \eqn{h + 1} of the `n` counts
+#' reach \eqn{h + 1}, so that
+#' \deqn{P(H \le h) = I_{F(h + 1)}(n - h, h + 1), \quad h = 0, \dots, n - 1,}
+#' with \eqn{I} the regularized incomplete beta function (R's [pbeta()]),
+#' and \eqn{P(H \le n) = 1}. The values are exact up to the accuracy of
+#' `pbeta`; the upper tail (`lower.tail = FALSE`) is computed directly, not
+#' as one minus the lower tail, so small upper-tail probabilities keep their
+#' relative accuracy.
+#'
+#' As for R's other discrete distributions, `dhindex` is 0 (with a warning)
+#' at non-whole `x`, and `phindex` uses the whole part of `q`.
+#'
+#' @param x,q vectors of h values.
+#' @param p a vector of probabilities.
+#' @param nn the number of values to draw; if `length(nn) > 1`, its length
+#'   is taken.
+#' @param n the number of items in the record: whole numbers, at least 0.
+#' @param shape,scale the Pareto type II shape \eqn{k > 0} and scale
+#'   \eqn{s > 0}.
+#' @param log,log.p logical: are probabilities given as their logarithms?
+#' @param lower.tail logical: if `TRUE` (the default) probabilities are
+#'   \eqn{P(H \le q)}, otherwise \eqn{P(H > q)}.
+#' @return `dhindex` gives the mass, `phindex` the distribution function,
+#'   `qhindex` the quantile function (the smallest \eqn{h} in \eqn{0, \dots,
+#'   n} with \eqn{P(H \le h) \ge p}) and `rhindex` random h-indices. All
+#'   arguments but `log`, `lower.tail` and `log.p` are recycled to the
+#'   length of the longest one (`nn` for `rhindex`). Invalid parameters (a
+#'   negative or non-whole `n`, a non-positive or infinite `shape` or
+#'   `scale`) give `NaN` with a warning; `NA` in any argument gives `NA`.
+#' @references Arnold, B. C. (2015). *Pareto Distributions*, 2nd ed.
+#'   Chapman and Hall/CRC.
+#'
+#'   David, H. A. and Nagaraja, H. N. (2003). *Order Statistics*, 3rd ed.
+#'   Wiley, Section 2.1 (the distribution of an order statistic as an
+#'   incomplete beta function).
+#'
+#'   Hirsch, J. E. (2005). An index to quantify an individual's scientific
+#'   research output. *Proceedings of the National Academy of Sciences*,
+#'   102(46), 16569--16572. \doi{10.1073/pnas.0507655102}
+#' @seealso [h_index()].
+#' @family h-index distribution
+#' @examples
+#' # 50 items whose citations follow a Pareto II law with shape 1.5, scale 4
+#' dhindex(0:10, n = 50, shape = 1.5, scale = 4)
+#' phindex(5, n = 50, shape = 1.5, scale = 4)
+#' qhindex(c(0.025, 0.5, 0.975), n = 50, shape = 1.5, scale = 4)
+#' set.seed(1)
+#' rhindex(5, n = 50, shape = 1.5, scale = 4)
+#' sum(dhindex(0:50, 50, 1.5, 4)) # 1
+#' @name hindex-distribution
+NULL
+
+# Recycles the arguments of a distribution function, flags the invalid
+# parameter combinations and groups the points by distinct (n, shape, scale),
+# so that the native routine runs once per combination.
+hindex_setup <- function(v, n, shape, scale, vname) {
+  args <- list(v, n, shape, scale)
+  names(args) <- c(vname, "n", "shape", "scale")
+  for (nm in names(args)) {
+    a <- args[[nm]]
+    if (!(is.numeric(a) || is.logical(a) && all(is.na(a))) || is.factor(a))
+      stop_arg(nm, " must be numeric")
+  }
+  len <- if (any(lengths(args) == 0L)) 0L else max(lengths(args))
+  v <- rep_len(as.double(v), len)
+  n <- rep_len(as.double(n), len)
+  shape <- rep_len(as.double(shape), len)
+  scale <- rep_len(as.double(scale), len)
+  na <- is.na(v) | is.na(n) | is.na(shape) | is.na(scale)
+  bad <- !na & !(n >= 0 & n == floor(n) & is.finite(n) &
+                   shape > 0 & is.finite(shape) & scale > 0 & is.finite(scale))
+  list(v = v, n = n, shape = shape, scale = scale, na = na, bad = bad,
+       len = len)
+}
+
+# Runs a native routine over the points `v[ok]`, once per distinct
+# (n, shape, scale).
+hindex_native <- function(routine, s, v, ok) {
+  out <- rep(NA_real_, s$len)
+  if (!any(ok)) return(out)
+  idx <- which(ok)
+  n <- s$n[idx]; k <- s$shape[idx]; sc <- s$scale[idx]
+  if (all(n == n[1L]) && all(k == k[1L]) && all(sc == sc[1L])) {
+    out[idx] <- .C(routine, v[idx], length(idx), n[1L], k[1L], sc[1L],
+                   NAOK = TRUE)[[1L]]
+    return(out)
+  }
+  key <- paste(sprintf("%a", n), sprintf("%a", k), sprintf("%a", sc))
+  groups <- split(seq_along(idx), factor(key, levels = unique(key)))
+  for (g in groups) {
+    j <- idx[g]
+    out[j] <- .C(routine, v[j], length(j), n[g[1L]], k[g[1L]], sc[g[1L]],
+                 NAOK = TRUE)[[1L]]
+  }
+  out
+}
+
+# Fills in NA (or NaN) where an argument is missing and NaN, with R's usual
+# warning, where the parameters are invalid.
+hindex_finish <- function(out, s, v) {
+  if (any(s$na)) out[s$na] <- v[s$na] + s$n[s$na] + s$shape[s$na] + s$scale[s$na]
+  if (any(s$bad)) {
+    out[s$bad] <- NaN
+    warning("NaNs produced", call. = FALSE)
+  }
+  out
+}
+
+#' @rdname hindex-distribution
+#' @export
+dhindex <- function(x, n, shape, scale, log = FALSE) {
+  check_flag(log, "log")
+  s <- hindex_setup(x, n, shape, scale, "x")
+  v <- s$v
+  ok <- !s$na & !s$bad
+  whole <- abs(v - round(v)) <= 1e-7 * pmax(1, abs(v))
+  nonint <- ok & !whole
+  if (any(nonint)) {
+    warning(sprintf("non-integer x = %f", v[nonint][1L]), call. = FALSE)
+  }
+  inside <- ok & whole & v >= 0 & v <= s$n
+  out <- hindex_native(C_pareto2_dhirsch, s, round(v), inside)
+  out[ok & !inside] <- 0
+  # rounding error of pbeta may leave a mass a hair below 0
+  out[inside] <- pmax(out[inside], 0)
+  out <- hindex_finish(out, s, v)
+  if (log) base::log(out) else out
+}
+
+#' @rdname hindex-distribution
+#' @export
+phindex <- function(q, n, shape, scale, lower.tail = TRUE, log.p = FALSE) {
+  check_flag(lower.tail, "lower.tail")
+  check_flag(log.p, "log.p")
+  s <- hindex_setup(q, n, shape, scale, "q")
+  ok <- !s$na & !s$bad
+  h <- floor(s$v + 1e-7)
+  if (lower.tail) {
+    out <- hindex_native(C_pareto2_phirsch, s, h, ok)
+    if (log.p) out <- base::log(out)
+  } else {
+    # P(H > h) = 1 - I_F(n - h, h + 1) = I_{1 - F}(h + 1, n - h), evaluated
+    # directly rather than as a difference.
+    out <- rep(NA_real_, s$len)
+    out[ok] <- if (log.p) 0 else 1
+    mid <- ok & h >= 0 & h < s$n
+    out[ok & h >= s$n] <- if (log.p) -Inf else 0
+    if (any(mid)) {
+      hm <- h[mid]
+      sc <- s$scale[mid]
+      # 1 - F(h + 1) = (s / (s + h + 1))^k, formed without cancellation
+      y <- (hm + 1) / (sc + hm + 1)
+      lr <- ifelse(y < 0.5, log1p(-y), log(sc / (sc + hm + 1)))
+      out[mid] <- stats::pbeta(exp(s$shape[mid] * lr), hm + 1, s$n[mid] - hm,
+                               log.p = log.p)
+    }
+  }
+  hindex_finish(out, s, s$v)
+}
+
+#' @rdname hindex-distribution
+#' @export
+qhindex <- function(p, n, shape, scale, lower.tail = TRUE, log.p = FALSE) {
+  check_flag(lower.tail, "lower.tail")
+  check_flag(log.p, "log.p")
+  s <- hindex_setup(p, n, shape, scale, "p")
+  prob <- s$v
+  if (log.p) prob <- exp(prob)
+  if (!lower.tail) prob <- 1 - prob
+  ok <- !s$na & !s$bad
+  badp <- ok & !(prob >= 0 & prob <= 1)
+  ok <- ok & !badp
+  out <- rep(NA_real_, s$len)
+  if (any(ok)) {
+    idx <- which(ok)
+    key <- paste(sprintf("%a", s$n[idx]), sprintf("%a", s$shape[idx]),
+                 sprintf("%a", s$scale[idx]))
+    groups <- split(idx, factor(key, levels = unique(key)))
+    for (j in groups) {
+      nj <- s$n[j[1L]]
+      # P(H <= h) for h = 0, ..., n - 1; P(H <= n) = 1
+      cdf <- .C(C_pareto2_phirsch, seq(0, length.out = nj), as.integer(nj),
+                nj, s$shape[j[1L]], s$scale[j[1L]], NAOK = TRUE)[[1L]]
+      # the smallest h with P(H <= h) >= p, with R's fuzz against rounding
+      target <- prob[j] * (1 - 64 * .Machine$double.eps)
+      h <- findInterval(target, c(-Inf, cummax(cdf)), left.open = TRUE) - 1
+      h[prob[j] == 0] <- 0
+      h[prob[j] == 1] <- nj
+      out[j] <- pmin(h, nj)
+    }
+  }
+  if (any(badp)) s$bad <- s$bad | badp
+  hindex_finish(out, s, s$v)
+}
+
+#' @rdname hindex-distribution
+#' @export
+rhindex <- function(nn, n, shape, scale) {
+  if (!is.numeric(nn) || is.factor(nn))
+    stop_arg("nn must be a number of values to draw")
+  if (length(nn) > 1L) nn <- length(nn)
+  if (length(nn) != 1L || is.na(nn) || nn < 0 || !is.finite(nn))
+    stop_arg("nn must be a number of values to draw")
+  nn <- floor(nn)
+  if (nn == 0) return(numeric(0))
+  if (length(n) == 0L || length(shape) == 0L || length(scale) == 0L)
+    return(rep(NA_real_, nn))
+  qhindex(stats::runif(nn), rep_len(n, nn), rep_len(shape, nn),
+          rep_len(scale, nn))
+}

@@ -1,0 +1,44 @@
+# Input checks shared by the index functions.  Each check stops with one
+# message that names the offending argument.
+
+stop_arg <- function(...) stop(paste0(...), call. = FALSE)
+
+# Checks a citation record and returns it as a double vector sorted in
+# non-increasing order, or NULL when it holds NA/NaN and na.rm is FALSE (the
+# caller then returns NA).  An already sorted record is not sorted again.
+prepare_record <- function(x, na.rm = FALSE, nonneg = TRUE, arg = "x") {
+  if (!is.numeric(x) || is.factor(x))
+    stop_arg(arg, " must be a numeric vector")
+  check_flag(na.rm, "na.rm")
+  if (length(x) > .Machine$integer.max)
+    stop_arg(arg, " must have at most 2^31 - 1 elements")
+  if (anyNA(x)) {
+    if (!na.rm) return(NULL)
+    x <- x[!is.na(x)]
+  }
+  n <- length(x)
+  if (n > 1L && is.unsorted(-x)) {
+    x <- sort.int(x, decreasing = TRUE, method = "radix")
+  }
+  if (n > 0L) {
+    # Sorted: the extremes are the two ends.
+    if (x[1L] == Inf || x[n] == -Inf)
+      stop_arg(arg, " must not contain infinite values")
+    if (nonneg && x[n] < 0)
+      stop_arg(arg, " must not contain negative citation counts")
+  }
+  if (is.integer(x)) x <- as.double(x)
+  x
+}
+
+check_flag <- function(value, arg) {
+  if (!is.logical(value) || length(value) != 1L || is.na(value))
+    stop_arg(arg, " must be TRUE or FALSE")
+  invisible(value)
+}
+
+check_p <- function(p, arg = "p") {
+  if (!is.numeric(p) || is.object(p) || length(p) != 1L || is.na(p) || p <= 0)
+    stop_arg(arg, " must be a single positive number or Inf")
+  as.double(p)
+}

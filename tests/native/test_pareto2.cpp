@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "../../src/ZARVO.h"
+
+TEST(Pareto2, EmptyInputReadsNothing) {
+  int len = 0;
+  double n = 5, k = 1, s = 1;
+  pareto2_phirsch(nullptr, &len, &n, &k, &s);
+  pareto2_dhirsch(nullptr, &len, &n, &k, &s);
+  len = -3;
+  pareto2_phirsch(nullptr, &len, &n, &k, &s);
+  pareto2_dhirsch(nullptr, &len, &n, &k, &s);
+  SUCCEED();
+}
+
+TEST(Pareto2, NaNPointGivesNaN) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<double> x = {nan, 1, nan};
+  int len = 3;
+  double n = 2, k = 1, s = 1;
+  pareto2_phirsch(x.data(), &len, &n, &k, &s);
+  EXPECT_TRUE(std::isnan(x[0]));
+  EXPECT_NEAR(x[1], 8.0 / 9, 1e-14);
+  EXPECT_TRUE(std::isnan(x[2]));
+  x = {nan, 1};
+  len = 2;
+  pareto2_dhirsch(x.data(), &len, &n, &k, &s);
+  EXPECT_TRUE(std::isnan(x[0]));
+  EXPECT_NEAR(x[1], 23.0 / 36, 1e-14);
+}
+
+TEST(Pareto2, SmallSamplesByHand) {
+  // k = 1, s = 1: F(1) = 1/2, F(2) = 2/3.
+  std::vector<double> x = {0, 1, 2, 2.5, -1};
+  int len = 5;
+  double n = 2, k = 1, s = 1;
+  pareto2_dhirsch(x.data(), &len, &n, &k, &s);
+  const double want[] = {0.25, 23.0 / 36, 1.0 / 9, 0, 0};
+  for (int i = 0; i < len; ++i) EXPECT_NEAR(x[i], want[i], 1e-14) << i;
+}
