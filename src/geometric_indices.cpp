@@ -13,6 +13,7 @@
  */
 #include "ZARVO.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 
@@ -43,7 +44,25 @@ void index_rp_finite(double *x, int *n, double *p, double *out) {
     const double ip = std::pow(static_cast<double>(i), e);
     if (r - ip > xp) r = ip + xp;
   }
-  out[0] = std::pow(r, 1 / e);
+  if (r >= DBL_MIN && r <= DBL_MAX) {
+    out[0] = std::pow(r, 1 / e);
+    return;
+  }
+  /* For large p every i^p + x[i]^p may overflow (r = Inf) or the smallest
+   * may underflow (r = 0 or subnormal).  Then take the minimum of the radii
+   * themselves, each formed as
+   *   (u^p + w^p)^(1/p) = w (1 + (u / w)^p)^(1/p),  w = max(u, w) >= u,
+   * which stays within range. */
+  double best = static_cast<double>(len);
+  for (int i = 0; i < len; ++i) {
+    const double u = static_cast<double>(i);
+    const double big = u > x[i] ? u : x[i];
+    const double small = u > x[i] ? x[i] : u;
+    if (!(big < best)) continue; /* the radius is at least big; NaN skipped */
+    const double radius = big * std::pow(1 + std::pow(small / big, e), 1 / e);
+    if (radius < best) best = radius;
+  }
+  out[0] = best;
 }
 
 /* r_infinity = min(n, min over i of max(i, x[i])): the h-index h, or x[h]

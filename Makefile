@@ -1,0 +1,61 @@
+# Developer entry points.  `make demo` and `make test` are the quick start;
+# each installs what it is missing first.
+
+R       ?= R
+RSCRIPT ?= Rscript
+CXX     ?= g++
+LIB     := $(CURDIR)/.lib
+export R_LIBS := $(LIB)$(if $(R_LIBS),:$(R_LIBS))
+
+NATIVE_DIR   := tests/native/build
+NATIVE_BIN   := $(NATIVE_DIR)/zarvo_native_tests
+NATIVE_SRC   := src/step_indices.cpp src/geometric_indices.cpp src/pareto2.cpp
+NATIVE_TESTS := $(wildcard tests/native/test_*.cpp)
+R_CPPFLAGS    = $(shell $(R) CMD config --cppflags)
+NATIVE_FLAGS := -std=c++17 -O2 -g -Wall -Wextra -DMATHLIB_STANDALONE
+NATIVE_LIBS  := -lgtest -lgtest_main -pthread -lRmath -lm
+
+VERSION := $(shell sed -n 's/^Version: //p' DESCRIPTION)
+TARBALL := ZARVO_$(VERSION).tar.gz
+
+.PHONY: demo test check install native docs clean deps-test deps-check
+
+demo: install
+	$(RSCRIPT) scripts/demo.R
+
+test: deps-test install native
+	bash scripts/test.sh
+
+deps-test:
+	bash scripts/install-deps.sh test
+
+deps-check:
+	bash scripts/install-deps.sh check
+
+install:
+	@mkdir -p $(LIB)
+	$(R) CMD INSTALL --no-multiarch --clean -l $(LIB) . > $(LIB)/install.log 2>&1 \
+	  || { cat $(LIB)/install.log; exit 1; }
+	@echo "installed ZARVO $(VERSION) into $(LIB)"
+
+native: $(NATIVE_BIN)
+
+$(NATIVE_BIN): $(NATIVE_SRC) $(NATIVE_TESTS) src/ZARVO.h tests/native/lazy_vector.h
+	@mkdir -p $(NATIVE_DIR)
+	$(CXX) $(NATIVE_FLAGS) $(R_CPPFLAGS) $(NATIVE_SRC) $(NATIVE_TESTS) -o $@ $(NATIVE_LIBS)
+
+check: deps-check
+	@rm -rf .check && mkdir -p .check
+	cd .check && $(R) CMD build --no-manual .. > build.log 2>&1 || { cat build.log; exit 1; }
+	cd .check && _R_CHECK_CRAN_INCOMING_REMOTE_=FALSE _R_CHECK_SYSTEM_CLOCK_=0 \
+	  $(R) CMD check --as-cran --no-manual $(TARBALL)
+	@grep -q '^Status: OK' .check/ZARVO.Rcheck/00check.log \
+	  || { echo "R CMD check is not clean"; exit 1; }
+
+docs:
+	bash scripts/install-deps.sh docs
+	$(RSCRIPT) -e 'roxygen2::roxygenise()'
+	rm -f src/*.o src/*.so
+
+clean:
+	rm -rf .lib .check $(NATIVE_DIR) src/*.o src/*.so

@@ -1,0 +1,26 @@
+# The main job: the indices of an example record and of the synthetic
+# multi-author data set.
+suppressPackageStartupMessages(library(ZARVO))
+op <- options(width = 100, digits = 4)
+
+x <- c(42, 17, 12, 9, 8, 8, 5, 3, 2, 1, 0, 0)
+cat("Example record:", x, "\n\n")
+cat("h-index     ", h_index(x), "\n")
+cat("g-index     ", g_index(x), "\n")
+cat("r_2-index   ", rp_index(x, 2), "\n")
+cat("r_inf-index ", rp_index(x, Inf), "\n")
+cat("l_2-index   ", format(lp_index(x, 2)), "\n")
+cat("l_inf-index ", format(lp_index(x, Inf)), "\n\n")
+print(impact(x))
+
+cat("\nPareto II model with shape 1.5 and scale 4 for", length(x), "items:\n")
+cat("P(H = h), h = 0..6:", format(dhindex(0:6, length(x), 1.5, 4)), "\n")
+cat("central 95% interval of H:", qhindex(c(0.025, 0.975), length(x), 1.5, 4), "\n")
+
+cat("\nThe first authors of the synthetic data set `citations`",
+    sprintf("(%d items by %d authors):\n", nrow(citations),
+            length(unique(citations$author))))
+tab <- impact(citations$citations, by = citations$author)
+print(head(tab, 10), row.names = FALSE)
+cat("\nAverage h-index:", mean(tab$h), " largest:", max(tab$h), "\n")
+options(op)

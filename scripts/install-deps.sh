@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Installs what a make target needs and is missing.  As root it installs the
+# Debian packages itself; otherwise it lists them and fails.
+# Usage: scripts/install-deps.sh GROUP...   (GROUP: test, check, sanitize,
+#        fuzz, bench, docs)
+set -euo pipefail
+
+need=()
+want_deb() { dpkg -s "$1" >/dev/null 2>&1 || need+=("$1"); }
+want_rpkg() {
+  Rscript -e "quit(status = !requireNamespace('$1', quietly = TRUE))" \
+    >/dev/null 2>&1 || need+=("$2")
+}
+
+command -v R >/dev/null || { echo "R is not installed" >&2; exit 1; }
+for group in "$@"; do
+  case "$group" in
+    test)
+      want_rpkg testthat r-cran-testthat
+      want_deb g++
+      want_deb libgtest-dev
+      want_deb r-mathlib ;;
+    check)
+      want_rpkg testthat r-cran-testthat ;;
+    sanitize|fuzz)
+      want_rpkg testthat r-cran-testthat
+      want_deb clang-14
+      want_deb libclang-rt-14-dev
+      want_deb libgtest-dev
+      want_deb r-mathlib ;;
+    valgrind)
+      want_rpkg testthat r-cran-testthat
+      want_deb valgrind ;;
+    bench)
+      want_deb libbenchmark-dev
+      want_deb r-mathlib
+      want_rpkg bench r-cran-bench ;;
+    docs)
+      want_rpkg roxygen2 r-cran-roxygen2 ;;
+    *) echo "unknown group: $group" >&2; exit 2 ;;
+  esac
+done
+
+[ ${#need[@]} -eq 0 ] && exit 0
+# unique, order kept
+mapfile -t need < <(printf '%s\n' "${need[@]}" | awk '!seen[$0]++')
+if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
+  echo "installing: ${need[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+else
+  echo "missing Debian packages: ${need[*]}" >&2
+  echo "install them with: sudo apt-get install ${need[*]}" >&2
+  exit 1
+fi

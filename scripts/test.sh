@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs the R test suite and the native test program and prints the totals.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+LIB=${ZARVO_LIB:-$PWD/.lib}
+status=0
+
+r_out=$(mktemp); n_out=$(mktemp)
+trap 'rm -f "$r_out" "$n_out"' EXIT
+
+echo "== testthat (R_C_BOUNDS_CHECK=yes)"
+R_LIBS="$LIB${R_LIBS:+:$R_LIBS}" R_C_BOUNDS_CHECK=yes Rscript scripts/run-testthat.R \
+  2>&1 | tee "$r_out"
+[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+
+echo "== native tests"
+"${NATIVE_TESTS:-tests/native/build/zarvo_native_tests}" --gtest_color=no 2>&1 | tee "$n_out"
+[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+
+rp=$(sed -n 's/^testthat: \([0-9]*\) passed, \([0-9]*\) failed.*/\1/p' "$r_out" | tail -1)
+rf=$(sed -n 's/^testthat: \([0-9]*\) passed, \([0-9]*\) failed.*/\2/p' "$r_out" | tail -1)
+np=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$n_out" | tail -1)
+nf=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p' "$n_out" | tail -1)
+[ -n "$rp" ] || { rp=0; rf=${rf:-1}; status=1; }
+[ -n "$np" ] || { np=0; nf=${nf:-1}; status=1; }
+echo "native: ${np} passed, ${nf:-0} failed"
+echo "${rp} testthat + ${np} native tests"
+echo "$((rp + np)) passed, $((${rf:-0} + ${nf:-0})) failed"
+exit $status

@@ -1,0 +1,4 @@
+library(testthat)
+library(ZARVO)
+
+test_check("ZARVO")

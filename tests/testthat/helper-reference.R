@@ -1,0 +1,88 @@
+# Plain-R reference implementations written from the definitions of the
+# indices (brute force over every candidate), not from the algorithms.
+
+desc <- function(x) sort(as.double(x), decreasing = TRUE)
+
+# h: the largest h such that h items have at least h citations each.
+ref_h <- function(x) {
+  x <- desc(x)
+  ok <- vapply(seq_along(x), function(h) sum(x >= h) >= h, logical(1))
+  if (any(ok)) as.double(max(which(ok))) else 0
+}
+
+# g: the largest g <= n such that the g most cited items have >= g^2 in all.
+ref_g <- function(x) {
+  x <- desc(x)
+  ok <- vapply(seq_along(x), function(g) sum(x[seq_len(g)]) >= g^2, logical(1))
+  if (any(ok)) as.double(max(which(ok))) else 0
+}
+
+# S: max over j of min(x_(j), j / n).
+ref_s <- function(x) {
+  x <- desc(x)
+  n <- length(x)
+  if (n == 0) return(0)
+  max(pmin(x, seq_len(n) / n))
+}
+
+# r_p: the largest radius whose quarter-ball keeps every corner (i, x_(i+1))
+# and the point (n, 0) outside or on its boundary.
+ref_rp <- function(x, p) {
+  x <- desc(x)
+  n <- length(x)
+  if (n == 0 || x[1] <= 0) return(0)
+  i <- seq_len(n) - 1
+  d <- if (is.infinite(p)) pmax(i, x) else (i^p + x^p)^(1 / p)
+  min(n, d)
+}
+
+# l_p: over all lines through two of the points (i^p, x_(i+1)^p) and
+# (n^p, 0) with negative slope and every such point on or above the line,
+# the intercepts (A, B) of largest product; returns c(a, b, A * B).
+ref_lp <- function(x, p) {
+  x <- desc(x)
+  n <- length(x)
+  if (n == 0 || x[1] <= 0) return(c(a = 0, b = 0, AB = 0))
+  u <- c(seq_len(n) - 1, n)^p
+  v <- c(x, 0)^p
+  best <- c(a = NA, b = NA, AB = -Inf)
+  for (s in seq_along(u)) for (t in seq_along(u)) {
+    if (u[t] <= u[s] || v[t] >= v[s]) next
+    slope <- (v[t] - v[s]) / (u[t] - u[s])
+    B <- v[s] - slope * u[s]
+    A <- -B / slope
+    above <- v - (B + slope * u) >= -1e-9 * max(1, B)
+    if (all(above) && A * B > best[["AB"]])
+      best <- c(a = A^(1 / p), b = B^(1 / p), AB = A * B)
+  }
+  best
+}
+
+# l_infinity: the largest k * x_(k), fewest items among ties.
+ref_linf <- function(x) {
+  x <- desc(x)
+  if (length(x) == 0 || x[1] <= 0) return(c(a = 0, b = 0))
+  area <- seq_along(x) * x
+  k <- which(area == max(area))[1]
+  c(a = k, b = x[k])
+}
+
+# Random non-increasing records: whole counts with many ties and zeros,
+# and fractional ones.
+random_records <- function(count, seed, max_n = 30) {
+  set.seed(seed)
+  lapply(seq_len(count), function(i) {
+    n <- sample.int(max_n, 1)
+    x <- switch(i %% 3 + 1,
+                rpois(n, sample(c(1, 3, 10), 1)),
+                floor(4 * ((1 - runif(n))^(-1 / 1.3) - 1)),
+                round(rexp(n, 0.2), 1))
+    desc(x)
+  })
+}
+
+# .C shorthands for the routines, called as R code calls them.
+native1 <- function(name, x, ...) {
+  x <- as.double(x)
+  .C(name, x, length(x), ..., out = double(1), PACKAGE = "ZARVO", NAOK = TRUE)$out
+}
