@@ -81,24 +81,31 @@ hindex_setup <- function(v, n, shape, scale, vname) {
        len = len)
 }
 
-# Runs a native routine over the points `v[ok]`, once per distinct
+# One native call over the points v for one parameter set; `which` is "d"
+# for the mass and "p" for the distribution function.
+hindex_call <- function(which, v, n, k, s) {
+  if (which == "d")
+    .C(C_pareto2_dhirsch, v, length(v), n, k, s, NAOK = TRUE)[[1L]]
+  else
+    .C(C_pareto2_phirsch, v, length(v), n, k, s, NAOK = TRUE)[[1L]]
+}
+
+# Runs the native routine `which` over the points `v[ok]`, once per distinct
 # (n, shape, scale).
-hindex_native <- function(routine, s, v, ok) {
+hindex_native <- function(which, s, v, ok) {
   out <- rep(NA_real_, s$len)
   if (!any(ok)) return(out)
   idx <- which(ok)
   n <- s$n[idx]; k <- s$shape[idx]; sc <- s$scale[idx]
   if (all(n == n[1L]) && all(k == k[1L]) && all(sc == sc[1L])) {
-    out[idx] <- .C(routine, v[idx], length(idx), n[1L], k[1L], sc[1L],
-                   NAOK = TRUE)[[1L]]
+    out[idx] <- hindex_call(which, v[idx], n[1L], k[1L], sc[1L])
     return(out)
   }
   key <- paste(sprintf("%a", n), sprintf("%a", k), sprintf("%a", sc))
   groups <- split(seq_along(idx), factor(key, levels = unique(key)))
   for (g in groups) {
     j <- idx[g]
-    out[j] <- .C(routine, v[j], length(j), n[g[1L]], k[g[1L]], sc[g[1L]],
-                 NAOK = TRUE)[[1L]]
+    out[j] <- hindex_call(which, v[j], n[g[1L]], k[g[1L]], sc[g[1L]])
   }
   out
 }
@@ -127,7 +134,7 @@ dhindex <- function(x, n, shape, scale, log = FALSE) {
     warning(sprintf("non-integer x = %f", v[nonint][1L]), call. = FALSE)
   }
   inside <- ok & whole & v >= 0 & v <= s$n
-  out <- hindex_native(C_pareto2_dhirsch, s, round(v), inside)
+  out <- hindex_native("d", s, round(v), inside)
   out[ok & !inside] <- 0
   # rounding error of pbeta may leave a mass a hair below 0
   out[inside] <- pmax(out[inside], 0)
@@ -144,7 +151,7 @@ phindex <- function(q, n, shape, scale, lower.tail = TRUE, log.p = FALSE) {
   ok <- !s$na & !s$bad
   h <- floor(s$v + 1e-7)
   if (lower.tail) {
-    out <- hindex_native(C_pareto2_phirsch, s, h, ok)
+    out <- hindex_native("p", s, h, ok)
     if (log.p) out <- base::log(out)
   } else {
     # P(H > h) = 1 - I_F(n - h, h + 1) = I_{1 - F}(h + 1, n - h), evaluated
@@ -187,8 +194,8 @@ qhindex <- function(p, n, shape, scale, lower.tail = TRUE, log.p = FALSE) {
     for (j in groups) {
       nj <- s$n[j[1L]]
       # P(H <= h) for h = 0, ..., n - 1; P(H <= n) = 1
-      cdf <- .C(C_pareto2_phirsch, seq(0, length.out = nj), as.integer(nj),
-                nj, s$shape[j[1L]], s$scale[j[1L]], NAOK = TRUE)[[1L]]
+      cdf <- hindex_call("p", seq(0, length.out = nj), nj, s$shape[j[1L]],
+                         s$scale[j[1L]])
       # the smallest h with P(H <= h) >= p, with R's fuzz against rounding
       target <- prob[j] * (1 - 64 * .Machine$double.eps)
       h <- findInterval(target, c(-Inf, cummax(cdf)), left.open = TRUE) - 1

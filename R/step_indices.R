@@ -30,8 +30,10 @@ h_index <- function(x, method = c("binary", "scan"), na.rm = FALSE) {
   method <- match.arg(method)
   x <- prepare_record(x, na.rm)
   if (is.null(x)) return(NA_real_)
-  routine <- if (method == "binary") C_index_h_log else C_index_h
-  .C(routine, x, length(x), out = double(1L), NAOK = TRUE)$out
+  if (method == "binary")
+    .C(C_index_h_log, x, length(x), out = double(1L), NAOK = TRUE)$out
+  else
+    .C(C_index_h, x, length(x), out = double(1L), NAOK = TRUE)$out
 }
 
 #' The g-index

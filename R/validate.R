@@ -7,6 +7,8 @@ stop_arg <- function(...) stop(paste0(...), call. = FALSE)
 # non-increasing order, or NULL when it holds NA/NaN and na.rm is FALSE (the
 # caller then returns NA).  An already sorted record is not sorted again.
 prepare_record <- function(x, na.rm = FALSE, nonneg = TRUE, arg = "x") {
+  # a vector of logical NAs is R's plain NA: a missing record, not a type error
+  if (is.logical(x) && !is.object(x) && all(is.na(x))) storage.mode(x) <- "double"
   if (!is.numeric(x) || is.factor(x))
     stop_arg(arg, " must be a numeric vector")
   check_flag(na.rm, "na.rm")

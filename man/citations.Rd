@@ -7,10 +7,10 @@
 \format{
 A data frame with one row per item and the columns
 \describe{
-  \item{`author`}{the author's identifier, `"A001"` to `"A300"`;}
-  \item{`year`}{the year of publication;}
-  \item{`coauthors`}{the number of authors of the item;}
-  \item{`citations`}{the number of citations the item received.}
+  \item{author}{the author's identifier, `"A001"` to `"A300"`;}
+  \item{year}{the year of publication;}
+  \item{coauthors}{the number of authors of the item;}
+  \item{citations}{the number of citations the item received.}
 }
 }
 \source{

@@ -1,0 +1,92 @@
+test_that("d and p agree with the definition, sum to 1 and accumulate", {
+  for (n in c(0, 1, 7, 40)) for (shape in c(0.4, 2)) for (scale in c(1, 25)) {
+    d <- dhindex(0:n, n, shape, scale)
+    p <- phindex(0:n, n, shape, scale)
+    expect_equal(sum(d), 1, tolerance = 1e-12)
+    expect_equal(p, cumsum(d), tolerance = 1e-12)
+    ref <- ifelse(0:n >= n, 1, pbinom(0:n, n, (scale / (scale + 0:n + 1))^shape))
+    expect_equal(p, ref, tolerance = 1e-12)
+    expect_equal(phindex(0:n, n, shape, scale, lower.tail = FALSE), 1 - ref,
+                 tolerance = 1e-12)
+  }
+})
+
+test_that("log scales and the upper tail behave as in R's distribution functions", {
+  n <- 30; k <- 1.3; s <- 5
+  h <- 0:n
+  expect_equal(dhindex(h, n, k, s, log = TRUE), log(dhindex(h, n, k, s)))
+  expect_equal(phindex(h, n, k, s, log.p = TRUE), log(phindex(h, n, k, s)))
+  up <- phindex(h, n, k, s, lower.tail = FALSE)
+  expect_equal(phindex(h, n, k, s, lower.tail = FALSE, log.p = TRUE), log(up))
+  # far in the upper tail the probability keeps its relative accuracy
+  tiny <- phindex(25, 30, 3, 1, lower.tail = FALSE)
+  ref <- sum(dbinom(26:30, 30, (1 / 27)^3))
+  expect_equal(tiny, ref, tolerance = 1e-10)
+  expect_gt(tiny, 0)
+})
+
+test_that("q inverts p on both tails and on the log scale", {
+  n <- 25; k <- 0.9; s <- 3
+  cdf <- phindex(0:n, n, k, s)
+  # where P(H <= h) is 1 in double precision short of n, q(1) is still n,
+  # the top of the support, as for R's own discrete quantile functions
+  h <- which(cdf < 1 - 1e-10) - 1
+  expect_identical(qhindex(cdf[h + 1], n, k, s), as.double(h))
+  expect_identical(qhindex(1, n, k, s), n)
+  pr <- c(0, 0.01, 0.2, 0.5, 0.77, 0.99)
+  q <- qhindex(pr, n, k, s)
+  # the smallest h with P(H <= h) >= p
+  want <- vapply(pr, function(u) as.double(min(which(cdf >= u)) - 1), double(1))
+  expect_identical(q, want)
+  expect_identical(qhindex(1 - pr, n, k, s, lower.tail = FALSE), q)
+  expect_identical(qhindex(log(pr), n, k, s, log.p = TRUE), q)
+})
+
+test_that("arguments recycle and each parameter set is evaluated on its own", {
+  got <- dhindex(c(0, 1, 2, 3), n = c(3, 5), shape = c(1, 1, 2, 2), scale = 2)
+  want <- c(dhindex(0, 3, 1, 2), dhindex(1, 5, 1, 2), dhindex(2, 3, 2, 2),
+            dhindex(3, 5, 2, 2))
+  expect_identical(got, want)
+  expect_identical(phindex(numeric(0), 3, 1, 1), numeric(0))
+  expect_identical(dhindex(1, numeric(0), 1, 1), numeric(0))
+})
+
+test_that("invalid parameters give NaN with one warning; NA gives NA", {
+  bad <- list(c(n = -1), c(n = 2.5), c(shape = 0), c(shape = -2),
+              c(scale = 0), c(scale = Inf), c(shape = Inf))
+  for (b in bad) {
+    args <- list(n = 3, shape = 1, scale = 1)
+    args[names(b)] <- b
+    for (f in list(dhindex, phindex, qhindex)) {
+      expect_warning(res <- do.call(f, c(list(c(0, 1)), args)), "NaNs produced")
+      expect_true(all(is.nan(res)))
+    }
+  }
+  expect_warning(expect_identical(qhindex(c(0.5, 1.5), 3, 1, 1)[2], NaN),
+                 "NaNs produced")
+  expect_identical(dhindex(NA, 3, 1, 1), NA_real_)
+  expect_identical(phindex(1, NA, 1, 1), NA_real_)
+  expect_identical(qhindex(0.5, 3, NA, 1), NA_real_)
+  expect_true(is.na(dhindex(1, 3, 1, NA_real_)))
+  expect_warning(expect_identical(dhindex(1.5, 3, 1, 1), 0), "non-integer x")
+  expect_identical(dhindex(c(-1, 4), 3, 1, 1), c(0, 0))
+  expect_error(dhindex("1", 3, 1, 1), "x must be numeric", fixed = TRUE)
+  expect_error(phindex(1, "3", 1, 1), "n must be numeric", fixed = TRUE)
+  expect_error(dhindex(1, 3, 1, 1, log = NA), "log must be TRUE or FALSE", fixed = TRUE)
+  expect_error(rhindex(-1, 3, 1, 1), "nn must be a number of values to draw", fixed = TRUE)
+})
+
+test_that("random h-indices follow the masses", {
+  set.seed(7)
+  n <- 15; k <- 1.1; s <- 4
+  draws <- rhindex(20000, n, k, s)
+  expect_true(all(draws == round(draws) & draws >= 0 & draws <= n))
+  mass <- dhindex(0:n, n, k, s)
+  keep <- mass * 20000 >= 5
+  obs <- tabulate(draws + 1, n + 1)
+  chi <- suppressWarnings(chisq.test(c(obs[keep], sum(obs[!keep])),
+                                     p = c(mass[keep], sum(mass[!keep]))))
+  expect_gt(chi$p.value, 1e-4)
+  expect_length(rhindex(1:4, n, k, s), 4)
+  expect_identical(rhindex(0, n, k, s), numeric(0))
+})
