@@ -16,6 +16,14 @@
 #' the largest \eqn{\ell_p} quarter-ellipse; for p = Inf the largest
 #' rectangle).
 #'
+#' @section Established indices:
+#' Of the h-core and Hirsch type ([established-indices]): [e_index()],
+#' [hg_index()], [a_index()], [r_index()], [h2_index()], [i_index()] (i10),
+#' [w_index()], [maxprod()], [real_h_index()], [rational_h_index()],
+#' [tapered_h_index()]. With publication years and numbers of authors
+#' ([time-author-indices]): [m_quotient()], [hc_index()], [awcr()],
+#' [aw_index()], [hi_index()], [hi_norm()].
+#'
 #' @section The h-index distribution under Pareto type II:
 #' [dhindex()], [phindex()], [qhindex()] and [rhindex()].
 #'

@@ -14,8 +14,14 @@
 #'   as `x` that says which record each count belongs to.
 #' @param p the exponent of the r_p- and l_p-indices: a single positive
 #'   number, or `Inf`.
-#' @param na.rm logical: drop `NA` and `NaN` counts? When `FALSE`, a record
-#.   holding one gets `NA` in every column but `group`.
+#' @param na.rm logical: drop the items with a missing count (or year, or
+#'   number of authors)? When `FALSE`, a record holding one gets `NA` in
+#'   every column but `group`.
+#' @param years,authors optional vectors aligned with `x`: the year of
+#'   publication and the number of authors of each item. They add the
+#'   columns of the indices that need them.
+#' @param now the current year for the indices that use `years`; by default
+#'   the latest year in `years` (over all records).
 #' @return A data frame with one row per record, in the order in which the
 #'   records first appear in `by` (one row when `by` is `NULL`), and the
 #'   columns
@@ -28,56 +34,113 @@
 #'   \item{`rp`, `r_inf`}{the r_p-index for the given `p` and for
 #'     `p = Inf` ([rp_index()]);}
 #'   \item{`lp_a`, `lp_b`}{the semi-axes of the l_p-index ([lp_index()]);}
-#'   \item{`linf_a`, `linf_b`}{the sides of the l_infinity rectangle.}
+#'   \item{`linf_a`, `linf_b`}{the sides of the l_infinity rectangle;}
+#'   \item{`e`, `hg`, `a`, `r`, `h2`, `i10`, `w`, `maxprod`, `real_h`,
+#'     `rational_h`, `tapered_h`}{the indices of [established-indices];}
+#'   \item{`m_quotient`, `hc`, `awcr`, `aw`}{with `years`
+#'     ([time-author-indices]);}
+#'   \item{`hi`, `hi_norm`}{with `authors`;}
+#'   \item{`awcr_pa`, `aw_pa`}{with both: the age-weighted citation rate
+#'     with each item's citations divided by its number of authors.}
 #'   }
 #' @family impact tables
 #' @examples
 #' impact(c(10, 8, 5, 4, 3, 0))
 #' impact(c(10, 8, 5, 4, 3, 0, 7, 7, 1), by = rep(c("A", "B"), c(6, 3)))
+#' tab <- impact(citations$citations, by = citations$author,
+#'               years = citations$year, authors = citations$coauthors)
+#' head(tab[, c("group", "h", "g", "hc", "hi_norm", "awcr")])
 #' @export
-impact <- function(x, by = NULL, p = 2, na.rm = FALSE) {
+impact <- function(x, by = NULL, p = 2, na.rm = FALSE, years = NULL,
+                   authors = NULL, now = NULL) {
   p <- check_p(p)
   check_flag(na.rm, "na.rm")
+  if (is.logical(x) && !is.object(x) && all(is.na(x))) storage.mode(x) <- "double"
   if (!is.numeric(x) || is.factor(x)) stop_arg("x must be a numeric vector")
-  if (length(x) > .Machine$integer.max)
+  n <- length(x)
+  if (n > .Machine$integer.max)
     stop_arg("x must have at most 2^31 - 1 elements")
   if (is.null(by)) {
-    rec <- prepare_record(x, na.rm)
-    return(impact_rows(list(rec), p, NULL))
+    levels <- NULL
+    gid <- rep.int(1L, n)
+    m <- 1L
+  } else {
+    if (!is.atomic(by) && !is.factor(by)) stop_arg("by must be a vector or a factor")
+    if (length(by) != n) stop_arg("by must have the same length as x")
+    levels <- unique(by)
+    gid <- match(by, levels)
+    m <- length(levels)
   }
-  if (!is.atomic(by) && !is.factor(by)) stop_arg("by must be a vector or a factor")
-  if (length(by) != length(x)) stop_arg("by must have the same length as x")
+  chk <- check_aligned(x, years, authors, now)
+  now <- chk$now
 
-  levels <- unique(by)
-  gid <- match(by, levels)
   x <- as.double(x)
   miss <- is.na(x)
-  if (any(x == Inf | x == -Inf, na.rm = TRUE))
-    stop_arg("x must not contain infinite values")
-  if (any(x < 0, na.rm = TRUE))
-    stop_arg("x must not contain negative citation counts")
-  bad_group <- logical(length(levels))
+  if (!is.null(years)) miss <- miss | is.na(years)
+  if (!is.null(authors)) miss <- miss | is.na(authors)
+  bad_group <- logical(m)
   if (any(miss)) {
     if (!na.rm) bad_group[unique(gid[miss])] <- TRUE
-    x <- x[!miss]
-    gid <- gid[!miss]
+    keep <- !miss
+    x <- x[keep]
+    gid <- gid[keep]
+    if (!is.null(years)) years <- years[keep]
+    if (!is.null(authors)) authors <- authors[keep]
   }
+  if (any(x == Inf)) stop_arg("x must not contain infinite values")
+  if (any(x < 0)) stop_arg("x must not contain negative citation counts")
+
+  # one ordering by record and decreasing count, then one split
   o <- order(gid, x, decreasing = c(FALSE, TRUE), method = "radix")
   x <- x[o]
-  sizes <- tabulate(gid, nbins = length(levels))
+  gid <- gid[o]
+  if (!is.null(years)) years <- as.double(years[o])
+  if (!is.null(authors)) authors <- as.double(authors[o])
+  sizes <- tabulate(gid, nbins = m)
   ends <- cumsum(sizes)
   starts <- ends - sizes
-  records <- lapply(seq_along(levels), function(i) {
-    if (bad_group[i]) NULL
-    else if (sizes[i] == 0L) numeric(0)
-    else x[(starts[i] + 1L):ends[i]]
-  })
-  out <- impact_rows(records, p, levels)
-  out
+  records <- vector("list", m)
+  for (i in seq_len(m)) {
+    if (!bad_group[i])
+      records[[i]] <- if (sizes[i] == 0L) numeric(0) else x[(starts[i] + 1L):ends[i]]
+  }
+  res <- impact_rows(records, p)
+
+  # the vector formulas, for all records at once
+  lay <- list(x = x, gid = gid, rank = seq_along(x) - starts[gid],
+              starts = starts, sizes = sizes, m = m, h = res$h)
+  res$e <- est_e(lay)
+  res$hg <- sqrt(res$h * res$g)
+  res$a <- est_a(lay)
+  res$r <- est_r(lay)
+  res$h2 <- est_h2(lay)
+  res$i10 <- est_i(lay, 10)
+  res$w <- est_w(lay)
+  res$maxprod <- res$linf_a * res$linf_b
+  res$real_h <- est_real_h(lay)
+  res$rational_h <- est_rational_h(lay)
+  res$tapered_h <- est_tapered(lay)
+  if (!is.null(years)) {
+    res$m_quotient <- est_m_quotient(lay, years, now)
+    res$hc <- est_hc(lay, years, now)
+    res$awcr <- est_awcr(lay, years, now)
+    res$aw <- sqrt(res$awcr)
+  }
+  if (!is.null(authors)) {
+    res$hi <- est_hi(lay, authors)
+    res$hi_norm <- est_hi_norm(lay, authors)
+  }
+  if (!is.null(years) && !is.null(authors)) {
+    res$awcr_pa <- est_awcr(lay, years, now, authors)
+    res$aw_pa <- sqrt(res$awcr_pa)
+  }
+  if (any(bad_group)) res[bad_group, ] <- NA
+  if (!is.null(levels)) res <- cbind(data.frame(group = levels), res)
+  res
 }
 
 # One row of indices per record; NULL records (missing counts) give NA.
-impact_rows <- function(records, p, group) {
+impact_rows <- function(records, p) {
   m <- length(records)
   items <- citations <- h <- g <- rp <- rinf <- double(m)
   lpa <- lpb <- linfa <- linfb <- double(m)
@@ -119,6 +182,5 @@ impact_rows <- function(records, p, group) {
   res <- data.frame(items = items, citations = citations, h = h, g = g,
                     rp = rp, r_inf = rinf, lp_a = lpa, lp_b = lpb,
                     linf_a = linfa, linf_b = linfb)
-  if (!is.null(group)) res <- cbind(data.frame(group = group), res)
   res
 }

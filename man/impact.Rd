@@ -4,7 +4,15 @@
 \alias{impact}
 \title{All indices of one or many citation records}
 \usage{
-impact(x, by = NULL, p = 2, na.rm = FALSE)
+impact(
+  x,
+  by = NULL,
+  p = 2,
+  na.rm = FALSE,
+  years = NULL,
+  authors = NULL,
+  now = NULL
+)
 }
 \arguments{
 \item{x}{a numeric vector of non-negative citation counts.}
@@ -15,7 +23,16 @@ as `x` that says which record each count belongs to.}
 \item{p}{the exponent of the r_p- and l_p-indices: a single positive
 number, or `Inf`.}
 
-\item{na.rm}{logical: drop `NA` and `NaN` counts? When `FALSE`, a record}
+\item{na.rm}{logical: drop the items with a missing count (or year, or
+number of authors)? When `FALSE`, a record holding one gets `NA` in
+every column but `group`.}
+
+\item{years, authors}{optional vectors aligned with `x`: the year of
+publication and the number of authors of each item. They add the
+columns of the indices that need them.}
+
+\item{now}{the current year for the indices that use `years`; by default
+the latest year in `years` (over all records).}
 }
 \value{
 A data frame with one row per record, in the order in which the
@@ -30,7 +47,14 @@ A data frame with one row per record, in the order in which the
   \item{`rp`, `r_inf`}{the r_p-index for the given `p` and for
     `p = Inf` ([rp_index()]);}
   \item{`lp_a`, `lp_b`}{the semi-axes of the l_p-index ([lp_index()]);}
-  \item{`linf_a`, `linf_b`}{the sides of the l_infinity rectangle.}
+  \item{`linf_a`, `linf_b`}{the sides of the l_infinity rectangle;}
+  \item{`e`, `hg`, `a`, `r`, `h2`, `i10`, `w`, `maxprod`, `real_h`,
+    `rational_h`, `tapered_h`}{the indices of [established-indices];}
+  \item{`m_quotient`, `hc`, `awcr`, `aw`}{with `years`
+    ([time-author-indices]);}
+  \item{`hi`, `hi_norm`}{with `authors`;}
+  \item{`awcr_pa`, `aw_pa`}{with both: the age-weighted citation rate
+    with each item's citations divided by its number of authors.}
   }
 }
 \description{
@@ -47,5 +71,8 @@ shows a progress bar on the standard error stream.
 \examples{
 impact(c(10, 8, 5, 4, 3, 0))
 impact(c(10, 8, 5, 4, 3, 0, 7, 7, 1), by = rep(c("A", "B"), c(6, 3)))
+tab <- impact(citations$citations, by = citations$author,
+              years = citations$year, authors = citations$coauthors)
+head(tab[, c("group", "h", "g", "hc", "hi_norm", "awcr")])
 }
 \concept{impact tables}

@@ -14,11 +14,12 @@ test_that("impact() over many records agrees with the per-record functions", {
     tab <- impact(x, by = by, p = p)
     expect_identical(tab$group, unique(by)) # order of first appearance
     want <- t(vapply(unique(by), function(g) per_record(x[by == g], p), double(10)))
-    expect_equal(as.matrix(tab[, -1]), want, ignore_attr = TRUE)
+    expect_equal(as.matrix(tab[, colnames(want)]), want, ignore_attr = TRUE)
   }
   one <- impact(x, p = 3)
   expect_identical(nrow(one), 1L)
-  expect_equal(unlist(one), per_record(x, 3))
+  want <- per_record(x, 3)
+  expect_equal(unlist(one[names(want)]), want)
 })
 
 test_that("impact() handles factors, missing counts and empty records", {

@@ -1,0 +1,317 @@
+# The established Hirsch-type indices, computed for one or many records at
+# once by vector formulas over records laid out one after another, each
+# sorted in non-increasing order.
+#
+# A layout `lay` holds: x (the sorted counts of all records), gid (the record
+# of each item), rank (the item's rank within its record, from 1), starts
+# (the offset of each record), sizes (its number of items), m (the number of
+# records) and h (the h-indices).  Every helper returns one value per record.
+
+# Sum of v over each record.
+group_sum <- function(v, lay) {
+  out <- double(lay$m)
+  if (length(v)) {
+    r <- rowsum(as.double(v), lay$gid, reorder = TRUE)
+    out[as.integer(rownames(r))] <- r[, 1L]
+  }
+  out
+}
+
+# Number of items with TRUE in v, per record.
+group_count <- function(v, lay) as.double(tabulate(lay$gid[v], nbins = lay$m))
+
+# The h-index of scores s that are not sorted within the records: sorts the
+# scores within each record, then counts the prefix with s_(j) >= j.
+group_h <- function(s, lay) {
+  o <- order(lay$gid, s, decreasing = c(FALSE, TRUE), method = "radix")
+  group_count(s[o] >= lay$rank, lay)
+}
+
+# Layout of a single prepared record.
+single_layout <- function(x) {
+  n <- length(x)
+  list(x = x, gid = rep.int(1L, n), rank = seq_len(n), starts = 0L,
+       sizes = n, m = 1L,
+       h = .C(C_index_h_log, x, n, out = double(1L), NAOK = TRUE)$out)
+}
+
+# Sum of the citations of the h-core, the h most cited items.
+core_sum <- function(lay) group_sum(lay$x * (lay$rank <= lay$h[lay$gid]), lay)
+
+# Value at rank r of each record (NA where r is outside 1..size).
+at_rank <- function(lay, r) {
+  ok <- !is.na(r) & r >= 1 & r <= lay$sizes
+  out <- rep(NA_real_, lay$m)
+  out[ok] <- lay$x[lay$starts[ok] + r[ok]]
+  out
+}
+
+est_e <- function(lay) sqrt(pmax(core_sum(lay) - lay$h^2, 0))
+est_a <- function(lay) ifelse(lay$h > 0, core_sum(lay) / pmax(lay$h, 1), 0)
+est_r <- function(lay) sqrt(core_sum(lay))
+est_h2 <- function(lay) group_count(lay$x >= lay$rank^2, lay)
+est_i <- function(lay, k) group_count(lay$x >= k, lay)
+est_w <- function(lay) group_count(lay$x >= 10 * lay$rank, lay)
+est_maxprod <- function(lay) {
+  # the largest area rank * count: order the areas within the records
+  area <- lay$rank * lay$x
+  o <- order(lay$gid, area, decreasing = c(FALSE, TRUE), method = "radix")
+  first <- lay$starts + 1L
+  out <- double(lay$m)
+  has <- lay$sizes > 0
+  out[has] <- area[o][first[has]]
+  out
+}
+est_real_h <- function(lay) {
+  h <- lay$h
+  xh <- at_rank(lay, h)
+  xh1 <- at_rank(lay, h + 1)
+  xh1[is.na(xh1)] <- 0 # h = n: the record goes on with an uncited item
+  out <- ((h + 1) * xh - h * xh1) / (1 + xh - xh1)
+  out[h == 0] <- 0
+  out
+}
+est_rational_h <- function(lay) {
+  h <- lay$h
+  hi <- h[lay$gid]
+  # citations the first h + 1 items still lack to reach h + 1 each; an item
+  # h + 1 that does not exist lacks all of them
+  lack <- group_sum(pmax(hi + 1 - lay$x, 0) * (lay$rank <= hi + 1), lay)
+  lack <- lack + (h + 1) * (lay$sizes < h + 1)
+  h + 1 - lack / (2 * h + 1)
+}
+est_tapered <- function(lay) {
+  # item of rank j with c citations: its i-th citation scores 1 / (2 max(i, j) - 1),
+  # so the item scores min(c, j) / (2j - 1) + sum_{i = j + 1}^{c} 1 / (2i - 1),
+  # and sum_{i = 1}^{m} 1 / (2i - 1) = (digamma(m + 1/2) - digamma(1/2)) / 2
+  j <- lay$rank
+  cc <- floor(lay$x)
+  tail <- ifelse(cc > j, (digamma(cc + 0.5) - digamma(j + 0.5)) / 2, 0)
+  group_sum(pmin(cc, j) / (2 * j - 1) + tail, lay)
+}
+
+# Checks `years`, `authors` and `now` against the counts x and returns `now`
+# (by default the latest year).
+check_aligned <- function(x, years, authors, now) {
+  n <- length(x)
+  if (!is.null(years)) {
+    if (!is.numeric(years) || is.factor(years)) stop_arg("years must be a numeric vector")
+    if (length(years) != n) stop_arg("years must have the same length as x")
+    if (any(is.infinite(years))) stop_arg("years must be finite")
+  }
+  if (!is.null(authors)) {
+    if (!is.numeric(authors) || is.factor(authors))
+      stop_arg("authors must be a numeric vector")
+    if (length(authors) != n) stop_arg("authors must have the same length as x")
+    if (any(authors < 1 | authors != floor(authors) | is.infinite(authors), na.rm = TRUE))
+      stop_arg("authors must hold whole numbers of at least 1")
+  }
+  if (!is.null(now)) {
+    if (!is.numeric(now) || length(now) != 1L || !is.finite(now))
+      stop_arg("now must be a single finite year")
+    if (!is.null(years) && any(years > now, na.rm = TRUE))
+      stop_arg("now must not be before the latest year in years")
+  } else if (!is.null(years)) {
+    now <- if (all(is.na(years))) NA_real_ else max(years, na.rm = TRUE)
+  }
+  list(now = if (!is.null(now)) as.double(now))
+}
+
+# Checks a record with its aligned years and numbers of authors, drops the
+# items with missing values (na.rm) and sorts everything by decreasing count
+# (stable, so that ties keep the order of the input).  Returns NULL when a
+# missing value makes the result NA.
+prepare_aligned <- function(x, years = NULL, authors = NULL, now = NULL,
+                            na.rm = FALSE, need_years = FALSE,
+                            need_authors = FALSE) {
+  if (is.logical(x) && !is.object(x) && all(is.na(x))) storage.mode(x) <- "double"
+  if (!is.numeric(x) || is.factor(x)) stop_arg("x must be a numeric vector")
+  check_flag(na.rm, "na.rm")
+  if (need_years && is.null(years)) stop_arg("years must be given")
+  if (need_authors && is.null(authors)) stop_arg("authors must be given")
+  now <- check_aligned(x, years, authors, now)$now
+  miss <- is.na(x)
+  if (!is.null(years)) miss <- miss | is.na(years)
+  if (!is.null(authors)) miss <- miss | is.na(authors)
+  if (any(miss)) {
+    if (!na.rm) return(NULL)
+    keep <- !miss
+    x <- x[keep]
+    if (!is.null(years)) years <- years[keep]
+    if (!is.null(authors)) authors <- authors[keep]
+  }
+  if (any(x == Inf)) stop_arg("x must not contain infinite values")
+  if (any(x < 0)) stop_arg("x must not contain negative citation counts")
+  o <- order(x, decreasing = TRUE, method = "radix")
+  list(x = as.double(x[o]),
+       years = if (!is.null(years)) as.double(years[o]),
+       authors = if (!is.null(authors)) as.double(authors[o]),
+       now = now)
+}
+
+# Shared body of the single-record functions of x alone.
+one_record <- function(x, na.rm, f) {
+  x <- prepare_record(x, na.rm)
+  if (is.null(x)) return(NA_real_)
+  f(single_layout(x))
+}
+
+#' Indices of the h-core and of Hirsch type
+#'
+#' Indices that the common citation-analysis tools report beside the
+#' h-index, each computed from the record sorted in non-increasing order as
+#' \eqn{x_1 \ge x_2 \ge \dots \ge x_n}, with \eqn{h} its h-index and the
+#' h-core its \eqn{h} most cited items.
+#'
+#' \describe{
+#' \item{`e_index`}{the excess citations of the h-core beyond the \eqn{h^2}
+#'   that the h-index accounts for, \eqn{\sqrt{\sum_{j \le h} x_j - h^2}}
+#'   (Zhang 2009);}
+#' \item{`hg_index`}{the geometric mean of the h- and g-index,
+#'   \eqn{\sqrt{h g}} (Alonso et al. 2010);}
+#' \item{`a_index`}{the mean number of citations of the h-core (Jin 2006);}
+#' \item{`r_index`}{\eqn{\sqrt{\sum_{j \le h} x_j}} (Jin et al. 2007);}
+#' \item{`h2_index`}{the largest \eqn{k} such that \eqn{k} items have at
+#'   least \eqn{k^2} citations each (Kosmulski 2006);}
+#' \item{`i_index`}{the number of items with at least `k` citations; `k = 10`
+#'   gives the i10-index that Google Scholar reports;}
+#' \item{`w_index`}{the largest \eqn{w} such that \eqn{w} items have at least
+#'   \eqn{10 w} citations each (Wu 2010);}
+#' \item{`maxprod`}{\eqn{\max_k k x_k}, the area of the largest rectangle
+#'   under the citation curve (Kosmulski 2007);}
+#' \item{`real_h_index`}{the abscissa at which the line through
+#'   \eqn{(h, x_h)} and \eqn{(h + 1, x_{h + 1})} crosses the diagonal,
+#'   \eqn{((h + 1) x_h - h x_{h + 1}) / (1 + x_h - x_{h + 1})}, a value in
+#'   \eqn{[h, h + 1)} (Rousseau 2006);}
+#' \item{`rational_h_index`}{\eqn{h + 1 - m / (2h + 1)}, where \eqn{m} is the
+#'   number of citations that the \eqn{h + 1} most cited items still lack
+#'   for an h-index of \eqn{h + 1}, and \eqn{2h + 1} is the most they can
+#'   lack; a value in \eqn{(h, h + 1]} (Ruane and Tol 2008);}
+#' \item{`tapered_h_index`}{every citation in the Ferrers diagram of the
+#'   record counts: the \eqn{i}-th citation of the item of rank \eqn{j}
+#'   scores \eqn{1 / (2 \max(i, j) - 1)}, so that an \eqn{h \times h} square
+#'   scores \eqn{h} (Anderson et al. 2008).}
+#' }
+#'
+#' Conventions at the edges, the same in every function: an empty or
+#' uncited record has \eqn{h = 0} and an empty h-core, whose sum is 0, so the
+#' e-, a- and r-index are 0 (the a-index, a mean over no items, is taken as
+#' 0). The h-core is exactly the \eqn{h} most cited items; items tied with
+#' the \eqn{h}-th one beyond rank \eqn{h} are not in it (which matters only
+#' for the indices that look at more than citations, such as [hi_index()]).
+#' The real h-index is 0 when \eqn{h = 0}; when \eqn{h = n} the record is
+#' continued by an uncited item, \eqn{x_{n + 1} = 0}, as is the missing item
+#' \eqn{h + 1} of the rational h-index. The tapered h-index counts whole
+#' citations: non-whole counts are rounded down.
+#'
+#' @inheritParams h_index
+#' @param k the citation threshold of `i_index`.
+#' @return A double; `NA` for a record with missing counts unless
+#'   `na.rm = TRUE`.
+#' @references
+#' Alonso, S., Cabrerizo, F. J., Herrera-Viedma, E. and Herrera, F. (2010).
+#' hg-index: a new index to characterize the scientific output of
+#' researchers based on the h- and g-indices. *Scientometrics*, 82(2),
+#' 391--400. \doi{10.1007/s11192-009-0047-5}
+#'
+#' Anderson, T. R., Hankin, R. K. S. and Killworth, P. D. (2008). Beyond the
+#' Durfee square: enhancing the h-index to score total publication output.
+#' *Scientometrics*, 76(3), 577--588. \doi{10.1007/s11192-007-2071-2}
+#'
+#' Jin, B. (2006). h-index: an evaluation indicator proposed by scientist.
+#' *Science Focus*, 1(1), 8--9.
+#'
+#' Jin, B., Liang, L., Rousseau, R. and Egghe, L. (2007). The R- and
+#' AR-indices: complementing the h-index. *Chinese Science Bulletin*, 52(6),
+#' 855--863. \doi{10.1007/s11434-007-0145-9}
+#'
+#' Kosmulski, M. (2006). A new Hirsch-type index saves time and works
+#' equally well as the original h-index. *ISSI Newsletter*, 2(3), 4--6.
+#'
+#' Kosmulski, M. (2007). MAXPROD: a new index for assessment of the
+#' scientific output of an individual, and a comparison with the h-index.
+#' *Cybermetrics*, 11(1), paper 5.
+#'
+#' Rousseau, R. (2006). Simple models and the corresponding h- and g-index.
+#' E-LIS, \url{http://eprints.rclis.org/6153/}.
+#'
+#' Ruane, F. and Tol, R. S. J. (2008). Rational (successive) h-indices: an
+#' application to economics in the Republic of Ireland. *Scientometrics*,
+#' 75(2), 395--405. \doi{10.1007/s11192-007-1869-7}
+#'
+#' Wu, Q. (2010). The w-index: a measure to assess scientific impact by
+#' focusing on widely cited papers. *Journal of the American Society for
+#' Information Science and Technology*, 61(3), 609--614.
+#' \doi{10.1002/asi.21276}
+#'
+#' Zhang, C.-T. (2009). The e-index, complementing the h-index for excess
+#' citations. *PLoS ONE*, 4(5), e5429. \doi{10.1371/journal.pone.0005429}
+#' @family established indices
+#' @examples
+#' x <- c(20, 12, 9, 7, 4, 3, 1, 0)      # h = 4, g = 7
+#' e_index(x)          # sqrt(48 - 16)
+#' hg_index(x)         # sqrt(4 * 7)
+#' a_index(x)          # 48 / 4
+#' r_index(x)          # sqrt(48)
+#' h2_index(x)         # 3: 20 >= 1, 12 >= 4, 9 >= 9
+#' i_index(x)          # 2 items with at least 10 citations
+#' w_index(x)          # 1
+#' maxprod(x)          # 28 = 4 * 7
+#' real_h_index(x)     # (5 * 7 - 4 * 4) / (1 + 7 - 4) = 4.75
+#' rational_h_index(x) # 5 - 1 / 9
+#' tapered_h_index(x)
+#' @name established-indices
+NULL
+
+#' @rdname established-indices
+#' @export
+e_index <- function(x, na.rm = FALSE) one_record(x, na.rm, est_e)
+
+#' @rdname established-indices
+#' @export
+hg_index <- function(x, na.rm = FALSE) {
+  one_record(x, na.rm, function(lay) {
+    g <- .C(C_index_g, lay$x, length(lay$x), out = double(1L), NAOK = TRUE)$out
+    sqrt(lay$h * g)
+  })
+}
+
+#' @rdname established-indices
+#' @export
+a_index <- function(x, na.rm = FALSE) one_record(x, na.rm, est_a)
+
+#' @rdname established-indices
+#' @export
+r_index <- function(x, na.rm = FALSE) one_record(x, na.rm, est_r)
+
+#' @rdname established-indices
+#' @export
+h2_index <- function(x, na.rm = FALSE) one_record(x, na.rm, est_h2)
+
+#' @rdname established-indices
+#' @export
+i_index <- function(x, k = 10, na.rm = FALSE) {
+  if (!is.numeric(k) || length(k) != 1L || is.na(k) || is.factor(k))
+    stop_arg("k must be a single number")
+  one_record(x, na.rm, function(lay) est_i(lay, k))
+}
+
+#' @rdname established-indices
+#' @export
+w_index <- function(x, na.rm = FALSE) one_record(x, na.rm, est_w)
+
+#' @rdname established-indices
+#' @export
+maxprod <- function(x, na.rm = FALSE) one_record(x, na.rm, est_maxprod)
+
+#' @rdname established-indices
+#' @export
+real_h_index <- function(x, na.rm = FALSE) one_record(x, na.rm, est_real_h)
+
+#' @rdname established-indices
+#' @export
+rational_h_index <- function(x, na.rm = FALSE) one_record(x, na.rm, est_rational_h)
+
+#' @rdname established-indices
+#' @export
+tapered_h_index <- function(x, na.rm = FALSE) one_record(x, na.rm, est_tapered)

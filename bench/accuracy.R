@@ -1,0 +1,66 @@
+# Accuracy of the h-index distribution against an exact reference.
+#
+# The reference evaluates, in 256-bit floating point (Rmpfr), the definition
+#   P(H <= h) = P(fewer than h + 1 of the n counts reach h + 1)
+#             = sum_{j = 0}^{h} choose(n, j) q^j (1 - q)^(n - j),
+#   q = (s / (s + h + 1))^k,
+# from the same double inputs, and the masses as differences of consecutive
+# values.  Prints the largest absolute and relative errors of phindex() and
+# dhindex() over the grid.  Usage: Rscript bench/accuracy.R [out.md]
+suppressPackageStartupMessages({
+  library(ZARVO)
+  library(Rmpfr)
+})
+prec <- 256
+ns <- c(1, 10, 100, 1000)
+shapes <- c(0.1, 0.5, 1, 2, 5, 10)
+scales <- c(0.5, 5, 50)
+
+exact_cdf <- function(n, k, s) {
+  hs <- seq(0, n - 1)
+  kk <- mpfr(k, prec); ss <- mpfr(s, prec)
+  j <- 0:n
+  ch <- chooseMpfr(n, j) # exact binomial coefficients
+  out <- vector("list", n)
+  for (h in hs) {
+    q <- (ss / (ss + h + 1))^kk
+    jj <- 0:h
+    out[[h + 1]] <- sum(ch[jj + 1] * q^jj * (1 - q)^(n - jj))
+  }
+  c(do.call(c, out), mpfr(1, prec))
+}
+
+rows <- list()
+for (n in ns) for (k in shapes) for (s in scales) {
+  ex <- exact_cdf(n, k, s)
+  exm <- diff(c(mpfr(0, prec), ex))
+  got_p <- phindex(0:n, n, k, s)
+  got_d <- dhindex(0:n, n, k, s)
+  ep <- asNumeric(abs(mpfr(got_p, prec) - ex))
+  ed <- asNumeric(abs(mpfr(got_d, prec) - exm))
+  exn <- asNumeric(ex); exmn <- asNumeric(exm)
+  big <- exmn >= 1e-12 # masses that are not negligible
+  rows[[length(rows) + 1]] <- data.frame(
+    n = n, shape = k, scale = s,
+    p_abs = max(ep), p_rel = max(ep[exn > 0] / exn[exn > 0]),
+    d_abs = max(ed), d_rel = if (any(big)) max(ed[big] / exmn[big]) else NA,
+    d_rel_all = max((ed / exmn)[exmn > 0]))
+}
+tab <- do.call(rbind, rows)
+fmt <- function(v) formatC(v, format = "e", digits = 1)
+by_n <- do.call(rbind, lapply(split(tab, tab$n), function(t) data.frame(
+  n = t$n[1], p_abs = fmt(max(t$p_abs)), p_rel = fmt(max(t$p_rel)),
+  d_abs = fmt(max(t$d_abs)), d_rel = fmt(max(t$d_rel, na.rm = TRUE)),
+  d_rel_all = fmt(max(t$d_rel_all)))))
+print(by_n, row.names = FALSE)
+worst <- tab[which.max(tab$d_rel_all), ]
+cat("\nworst relative error of a mass (any size):\n")
+print(worst, row.names = FALSE)
+args <- commandArgs(trailingOnly = TRUE)
+if (length(args)) {
+  lines <- c("| n | max abs err P(H<=h) | max rel err P(H<=h) | max abs err P(H=h) | max rel err P(H=h), masses >= 1e-12 | max rel err P(H=h), all masses |",
+             "|---|---|---|---|---|---|",
+             sprintf("| %g | %s | %s | %s | %s | %s |", by_n$n, by_n$p_abs, by_n$p_rel,
+                     by_n$d_abs, by_n$d_rel, by_n$d_rel_all))
+  writeLines(lines, args[1])
+}
