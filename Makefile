@@ -59,3 +59,54 @@ docs:
 
 clean:
 	rm -rf .lib .check $(NATIVE_DIR) src/*.o src/*.so
+
+# --- reliability: sanitizers, fuzzing, valgrind --------------------------
+
+CLANGXX     ?= clang++-14
+SAN_FLAGS   := -fsanitize=address,undefined -fno-sanitize-recover=all \
+               -fno-omit-frame-pointer -fno-sanitize=float-divide-by-zero
+SAN_DIR     := tests/native/build-san
+SAN_BIN     := $(SAN_DIR)/zarvo_native_tests
+SAN_LIB     := $(CURDIR)/.lib-san
+FUZZ_DIR    := fuzz/build
+FUZZ_TARGETS := step_indices geometric_indices pareto2
+FUZZ_TIME   ?= 60
+FUZZ_FLAGS  := -std=c++17 -O1 -g -DMATHLIB_STANDALONE -fsanitize=fuzzer,address,undefined \
+               -fno-sanitize-recover=all -fno-omit-frame-pointer -fno-sanitize=float-divide-by-zero
+
+.PHONY: sanitize sanitize-native sanitize-r fuzz fuzz-build fuzz-replay valgrind
+
+sanitize: sanitize-native sanitize-r
+
+$(SAN_BIN): $(NATIVE_SRC) $(NATIVE_TESTS) src/ZARVO.h tests/native/lazy_vector.h
+	bash scripts/install-deps.sh sanitize
+	@mkdir -p $(SAN_DIR)
+	$(CLANGXX) -std=c++17 -O1 -g -DMATHLIB_STANDALONE $(SAN_FLAGS) $(R_CPPFLAGS) \
+	  $(NATIVE_SRC) $(NATIVE_TESTS) -o $@ $(NATIVE_LIBS)
+
+sanitize-native: $(SAN_BIN)
+	ASAN_OPTIONS=allow_user_segv_handler=1:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  $(SAN_BIN) --gtest_color=no --gtest_brief=1
+
+sanitize-r:
+	bash scripts/sanitize-r.sh
+
+fuzz-build: $(addprefix $(FUZZ_DIR)/fuzz_,$(FUZZ_TARGETS))
+
+$(FUZZ_DIR)/fuzz_%: fuzz/fuzz_%.cpp fuzz/fuzz_common.h $(NATIVE_SRC) src/ZARVO.h
+	bash scripts/install-deps.sh fuzz
+	@mkdir -p $(FUZZ_DIR)
+	$(CLANGXX) $(FUZZ_FLAGS) $(R_CPPFLAGS) $< $(NATIVE_SRC) -o $@ -lRmath -lm
+
+# every target for FUZZ_TIME seconds, starting from (and adding to) a copy of
+# the committed corpus
+fuzz: fuzz-build
+	bash scripts/fuzz.sh run $(FUZZ_TIME) $(FUZZ_TARGETS)
+
+# the committed corpus replayed, then a short bounded run of each target
+fuzz-replay: fuzz-build
+	bash scripts/fuzz.sh replay $(FUZZ_TIME) $(FUZZ_TARGETS)
+
+valgrind: install
+	bash scripts/install-deps.sh valgrind
+	bash scripts/valgrind.sh

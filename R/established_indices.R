@@ -127,6 +127,8 @@ prepare_aligned <- function(x, years = NULL, authors = NULL, now = NULL,
   if (is.logical(x) && !is.object(x) && all(is.na(x))) storage.mode(x) <- "double"
   if (!is.numeric(x) || is.factor(x)) stop_arg("x must be a numeric vector")
   check_flag(na.rm, "na.rm")
+  if (length(x) > .Machine$integer.max)
+    stop_arg("x must have at most 2^31 - 1 elements")
   if (need_years && is.null(years)) stop_arg("years must be given")
   if (need_authors && is.null(authors)) stop_arg("authors must be given")
   now <- check_aligned(x, years, authors, now)$now

@@ -45,7 +45,12 @@ rp_index <- function(x, p = 1, na.rm = FALSE) {
 #' largest product of a rank and its citation count).
 #'
 #' Among ellipses with equal products the one with the fewest items is
-#' chosen.
+#' chosen. Counts that lie within \eqn{10^{-9}} of the level above them count
+#' as the same level. The computation runs on the p-th power scale; where
+#' the counts are too large or too small for it, they are divided by the
+#' largest count first (the index scales with the citation axis), and where
+#' even \eqn{n^p} is out of the range of double precision the result is `NA`
+#' with a warning.
 #'
 #' @inheritParams rp_index
 #' @return A named double vector `c(a = , b = )`: the semi-axis along the
@@ -68,7 +73,27 @@ lp_index <- function(x, p = 1, na.rm = FALSE) {
   out <- if (p == Inf)
     .C(C_index_lp_infinite, x, n, out = double(2L), NAOK = TRUE)$out
   else
-    .C(C_index_lp_finite, x, n, p, integer(n + 1L), out = double(2L),
-       NAOK = TRUE)$out
+    lp_finite(x, n, p)
   c(a = out[1L], b = out[2L])
+}
+
+# The l_p routine on a sorted record.  The routine works on the p-th power
+# scale, where counts near the ends of the double range overflow or
+# underflow; the index scales with the citation axis, so such a record is
+# then evaluated with its counts divided by the largest one.  What is still
+# out of range (n^p itself beyond the double range) gives NA with a warning.
+lp_finite <- function(x, n, p) {
+  out <- .C(C_index_lp_finite, x, n, p, integer(n + 1L), out = double(2L),
+            NAOK = TRUE)$out
+  if (all(is.finite(out)) || n == 0L) return(out)
+  top <- x[1L]
+  out <- .C(C_index_lp_finite, x / top, n, p, integer(n + 1L), out = double(2L),
+            NAOK = TRUE)$out
+  out[2L] <- out[2L] * top
+  if (!all(is.finite(out))) {
+    warning("the l_p-index is out of the range of double precision for p = ", p,
+            "; NA returned", call. = FALSE)
+    out <- c(NA_real_, NA_real_)
+  }
+  out
 }

@@ -12,8 +12,9 @@
 #' with \eqn{I} the regularized incomplete beta function (R's [pbeta()]),
 #' and \eqn{P(H \le n) = 1}. The values are exact up to the accuracy of
 #' `pbeta`; the upper tail (`lower.tail = FALSE`) is computed directly, not
-#' as one minus the lower tail, so small upper-tail probabilities keep their
-#' relative accuracy.
+#' as one minus the lower tail, and so are the masses in the upper half of
+#' the distribution (as differences of upper tails), so that small
+#' probabilities keep their relative accuracy.
 #'
 #' As for R's other discrete distributions, `dhindex` is 0 (with a warning)
 #' at non-whole `x`, and `phindex` uses the whole part of `q`.
@@ -22,7 +23,8 @@
 #' @param p a vector of probabilities.
 #' @param nn the number of values to draw; if `length(nn) > 1`, its length
 #'   is taken.
-#' @param n the number of items in the record: whole numbers, at least 0.
+#' @param n the number of items in the record: whole numbers from 0 to
+#'   \eqn{2^{53}}.
 #' @param shape,scale the Pareto type II shape \eqn{k > 0} and scale
 #'   \eqn{s > 0}.
 #' @param log,log.p logical: are probabilities given as their logarithms?
@@ -33,7 +35,7 @@
 #'   n} with \eqn{P(H \le h) \ge p}) and `rhindex` random h-indices. All
 #'   arguments but `log`, `lower.tail` and `log.p` are recycled to the
 #'   length of the longest one (`nn` for `rhindex`). Invalid parameters (a
-#'   negative or non-whole `n`, a non-positive or infinite `shape` or
+#'   negative, non-whole or too large `n`, a non-positive or infinite `shape` or
 #'   `scale`) give `NaN` with a warning; `NA` in any argument gives `NA`.
 #' @references Arnold, B. C. (2015). *Pareto Distributions*, 2nd ed.
 #'   Chapman and Hall/CRC.
@@ -70,12 +72,16 @@ hindex_setup <- function(v, n, shape, scale, vname) {
       stop_arg(nm, " must be numeric")
   }
   len <- if (any(lengths(args) == 0L)) 0L else max(lengths(args))
+  if (len > .Machine$integer.max)
+    stop_arg(names(args)[which.max(lengths(args))],
+             " must have at most 2^31 - 1 elements")
   v <- rep_len(as.double(v), len)
   n <- rep_len(as.double(n), len)
   shape <- rep_len(as.double(shape), len)
   scale <- rep_len(as.double(scale), len)
   na <- is.na(v) | is.na(n) | is.na(shape) | is.na(scale)
-  bad <- !na & !(n >= 0 & n == floor(n) & is.finite(n) &
+  # beyond 2^53 whole numbers are no longer exact in double precision
+  bad <- !na & !(n >= 0 & n == floor(n) & n <= 2^53 &
                    shape > 0 & is.finite(shape) & scale > 0 & is.finite(scale))
   list(v = v, n = n, shape = shape, scale = scale, na = na, bad = bad,
        len = len)
@@ -110,6 +116,15 @@ hindex_native <- function(which, s, v, ok) {
   out
 }
 
+# P(H > h) for whole h in 0..n - 1: 1 - I_F(n - h, h + 1) = I_{1 - F}(h + 1, n - h)
+# with 1 - F = 1 - F(h + 1) = (s / (s + h + 1))^k, evaluated directly rather
+# than as a difference.
+hindex_upper <- function(h, n, k, s, log.p = FALSE) {
+  y <- (h + 1) / (s + h + 1)
+  lr <- ifelse(y < 0.5, log1p(-y), log(s / (s + h + 1)))
+  stats::pbeta(exp(k * lr), h + 1, n - h, log.p = log.p)
+}
+
 # Fills in NA (or NaN) where an argument is missing and NaN, with R's usual
 # warning, where the parameters are invalid.
 hindex_finish <- function(out, s, v) {
@@ -128,13 +143,30 @@ dhindex <- function(x, n, shape, scale, log = FALSE) {
   s <- hindex_setup(x, n, shape, scale, "x")
   v <- s$v
   ok <- !s$na & !s$bad
-  whole <- abs(v - round(v)) <= 1e-7 * pmax(1, abs(v))
+  whole <- !is.finite(v) | abs(v - round(v)) <= 1e-7 * pmax(1, abs(v))
   nonint <- ok & !whole
   if (any(nonint)) {
     warning(sprintf("non-integer x = %f", v[nonint][1L]), call. = FALSE)
   }
   inside <- ok & whole & v >= 0 & v <= s$n
   out <- hindex_native("d", s, round(v), inside)
+  # In the upper half of the distribution the mass C(m) - C(m - 1) is a
+  # difference of two numbers near 1; there it is taken from the upper
+  # tails, P(H > m - 1) - P(H > m), which keep small masses accurate.
+  up <- which(inside & round(v) >= 1)
+  if (length(up)) {
+    m <- round(v[up])
+    nn <- s$n[up]; k <- s$shape[up]; sc <- s$scale[up]
+    before <- hindex_upper(m - 1, nn, k, sc)
+    sel <- before < 0.5
+    if (any(sel)) {
+      after <- numeric(sum(sel))
+      below_top <- m[sel] < nn[sel]
+      after[below_top] <- hindex_upper(m[sel][below_top], nn[sel][below_top],
+                                       k[sel][below_top], sc[sel][below_top])
+      out[up[sel]] <- before[sel] - after
+    }
+  }
   out[ok & !inside] <- 0
   # rounding error of pbeta may leave a mass a hair below 0
   out[inside] <- pmax(out[inside], 0)
@@ -160,15 +192,8 @@ phindex <- function(q, n, shape, scale, lower.tail = TRUE, log.p = FALSE) {
     out[ok] <- if (log.p) 0 else 1
     mid <- ok & h >= 0 & h < s$n
     out[ok & h >= s$n] <- if (log.p) -Inf else 0
-    if (any(mid)) {
-      hm <- h[mid]
-      sc <- s$scale[mid]
-      # 1 - F(h + 1) = (s / (s + h + 1))^k, formed without cancellation
-      y <- (hm + 1) / (sc + hm + 1)
-      lr <- ifelse(y < 0.5, log1p(-y), log(sc / (sc + hm + 1)))
-      out[mid] <- stats::pbeta(exp(s$shape[mid] * lr), hm + 1, s$n[mid] - hm,
-                               log.p = log.p)
-    }
+    if (any(mid))
+      out[mid] <- hindex_upper(h[mid], s$n[mid], s$shape[mid], s$scale[mid], log.p)
   }
   hindex_finish(out, s, s$v)
 }
@@ -193,15 +218,23 @@ qhindex <- function(p, n, shape, scale, lower.tail = TRUE, log.p = FALSE) {
     groups <- split(idx, factor(key, levels = unique(key)))
     for (j in groups) {
       nj <- s$n[j[1L]]
-      # P(H <= h) for h = 0, ..., n - 1; P(H <= n) = 1
-      cdf <- hindex_call("p", seq(0, length.out = nj), nj, s$shape[j[1L]],
-                         s$scale[j[1L]])
-      # the smallest h with P(H <= h) >= p, with R's fuzz against rounding
+      k <- s$shape[j[1L]]
+      sc <- s$scale[j[1L]]
+      # the smallest h with P(H <= h) >= p, with R's fuzz against rounding,
+      # by bisection over 0..n: one native call per step for all points
       target <- prob[j] * (1 - 64 * .Machine$double.eps)
-      h <- findInterval(target, c(-Inf, cummax(cdf)), left.open = TRUE) - 1
-      h[prob[j] == 0] <- 0
-      h[prob[j] == 1] <- nj
-      out[j] <- pmin(h, nj)
+      lo <- rep(0, length(j))
+      hi <- rep(nj, length(j))
+      while (any(open <- lo < hi)) {
+        l <- lo[open]; u <- hi[open]
+        mid <- floor((l + u) / 2)
+        up <- hindex_call("p", mid, nj, k, sc) >= target[open]
+        hi[open] <- ifelse(up, mid, u)
+        lo[open] <- ifelse(up, l, mid + 1)
+      }
+      lo[prob[j] == 0] <- 0
+      lo[prob[j] == 1] <- nj
+      out[j] <- lo
     }
   }
   if (any(badp)) s$bad <- s$bad | badp

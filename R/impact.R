@@ -170,6 +170,7 @@ impact_rows <- function(records, p) {
       rp[i] <- .C(C_index_rp_finite, r, n, p, out = double(1L), NAOK = TRUE)$out
       lp <- .C(C_index_lp_finite, r, n, p, integer(n + 1L), out = double(2L),
                NAOK = TRUE)$out
+      if (!all(is.finite(lp))) lp <- lp_finite(r, n, p)
       lpa[i] <- lp[1L]
       lpb[i] <- lp[2L]
     } else {

@@ -19,7 +19,8 @@ rhindex(nn, n, shape, scale)
 \arguments{
 \item{x, q}{vectors of h values.}
 
-\item{n}{the number of items in the record: whole numbers, at least 0.}
+\item{n}{the number of items in the record: whole numbers from 0 to
+\eqn{2^{53}}.}
 
 \item{shape, scale}{the Pareto type II shape \eqn{k > 0} and scale
 \eqn{s > 0}.}
@@ -40,7 +41,7 @@ is taken.}
   n} with \eqn{P(H \le h) \ge p}) and `rhindex` random h-indices. All
   arguments but `log`, `lower.tail` and `log.p` are recycled to the
   length of the longest one (`nn` for `rhindex`). Invalid parameters (a
-  negative or non-whole `n`, a non-positive or infinite `shape` or
+  negative, non-whole or too large `n`, a non-positive or infinite `shape` or
   `scale`) give `NaN` with a warning; `NA` in any argument gives `NA`.
 }
 \description{
@@ -57,8 +58,9 @@ reach \eqn{h + 1}, so that
 with \eqn{I} the regularized incomplete beta function (R's [pbeta()]),
 and \eqn{P(H \le n) = 1}. The values are exact up to the accuracy of
 `pbeta`; the upper tail (`lower.tail = FALSE`) is computed directly, not
-as one minus the lower tail, so small upper-tail probabilities keep their
-relative accuracy.
+as one minus the lower tail, and so are the masses in the upper half of
+the distribution (as differences of upper tails), so that small
+probabilities keep their relative accuracy.
 
 As for R's other discrete distributions, `dhindex` is 0 (with a warning)
 at non-whole `x`, and `phindex` uses the whole part of `q`.

@@ -31,7 +31,12 @@ largest product of a rank and its citation count).
 }
 \details{
 Among ellipses with equal products the one with the fewest items is
-chosen.
+chosen. Counts that lie within \eqn{10^{-9}} of the level above them count
+as the same level. The computation runs on the p-th power scale; where
+the counts are too large or too small for it, they are divided by the
+largest count first (the index scales with the citation axis), and where
+even \eqn{n^p} is out of the range of double precision the result is `NA`
+with a warning.
 }
 \examples{
 lp_index(c(10, 1), 1)         # a = 10/9, b = 10

@@ -22,6 +22,10 @@ namespace {
 /* Two values closer than this count as the same level. */
 constexpr double kLevelEps = 1e-9;
 
+/* Below this exponent the power scale holds too little precision for r_p:
+ * the relative error of pow(r, 1/p) grows like DBL_EPSILON / p. */
+constexpr double kSmallP = 1e-3;
+
 } // namespace
 
 extern "C" {
@@ -44,13 +48,14 @@ void index_rp_finite(double *x, int *n, double *p, double *out) {
     const double ip = std::pow(static_cast<double>(i), e);
     if (r - ip > xp) r = ip + xp;
   }
-  if (r >= DBL_MIN && r <= DBL_MAX) {
+  if (r >= DBL_MIN && r <= DBL_MAX && e >= kSmallP) {
     out[0] = std::pow(r, 1 / e);
     return;
   }
   /* For large p every i^p + x[i]^p may overflow (r = Inf) or the smallest
-   * may underflow (r = 0 or subnormal).  Then take the minimum of the radii
-   * themselves, each formed as
+   * may underflow (r = 0 or subnormal); for small p the powers all round to
+   * about 1 and pow(r, 1/p) magnifies their rounding error by 1/p.  Then
+   * take the minimum of the radii themselves, each formed as
    *   (u^p + w^p)^(1/p) = w (1 + (u / w)^p)^(1/p),  w = max(u, w) >= u,
    * which stays within range. */
   double best = static_cast<double>(len);
