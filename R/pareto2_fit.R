@@ -1,0 +1,203 @@
+#' Random Pareto type II counts
+#'
+#' Draws from the Pareto type II (Lomax) distribution with distribution
+#' function \eqn{F(x) = 1 - (s / (s + x))^k}, by inverse transform.
+#'
+#' @param nn the number of values; if `length(nn) > 1`, its length is taken.
+#' @param shape,scale the shape \eqn{k > 0} and scale \eqn{s > 0}, recycled.
+#' @return A double vector of `nn` non-negative values (not rounded).
+#' @family Pareto II model
+#' @examples
+#' set.seed(1)
+#' rpareto2(5, shape = 1.5, scale = 4)
+#' @export
+rpareto2 <- function(nn, shape, scale) {
+  if (!is.numeric(nn) || is.factor(nn)) stop_arg("nn must be a number of values to draw")
+  if (length(nn) > 1L) nn <- length(nn)
+  if (length(nn) != 1L || is.na(nn) || nn < 0 || !is.finite(nn))
+    stop_arg("nn must be a number of values to draw")
+  u <- stats::runif(nn)
+  k <- rep_len(as.double(shape), nn)
+  s <- rep_len(as.double(scale), nn)
+  out <- s * expm1(-log1p(-u) / k) # s ((1 - u)^(-1/k) - 1)
+  bad <- !(k > 0 & s > 0 & is.finite(k) & is.finite(s))
+  if (any(bad, na.rm = TRUE)) {
+    out[bad] <- NaN
+    warning("NaNs produced", call. = FALSE)
+  }
+  out
+}
+
+#' Fit a Pareto type II law to citation counts
+#'
+#' Maximum-likelihood estimates of the shape \eqn{k} and scale \eqn{s} of
+#' the Pareto type II (Lomax) distribution, \eqn{F(x) = 1 - (s / (s +
+#' x))^k}, with standard errors from the observed information.
+#'
+#' Whole counts are taken as the whole parts of Pareto II values, the model
+#' under which [dhindex()] gives the distribution of the h-index: a count
+#' \eqn{c} has probability \eqn{(s / (s + c))^k - (s / (s + c + 1))^k}.
+#' Counts that are not all whole numbers are taken as Pareto II values
+#' themselves (the continuous likelihood; for fixed \eqn{s} it is maximised
+#' by \eqn{k(s) = n / \sum \log(1 + x_i / s)}, and the profile in \eqn{s}
+#' is maximised numerically).
+#'
+#' A finite maximum exists only when the sample is more dispersed than the
+#' exponential (for whole counts, the geometric) law that the Pareto II law
+#' approaches as \eqn{k, s \to \infty}; otherwise the likelihood keeps
+#' growing towards that limit and the function stops with an error, as it
+#' does for a record of zeros or of a single distinct value.
+#'
+#' @param x a numeric vector of non-negative counts (at least two).
+#' @return An object of class `"zarvo_pareto2"`: a list with `estimate`
+#'   (named `shape`, `scale`), `se`, `vcov`, `loglik`, `n` and `discrete`
+#'   (whether the whole-count likelihood was used). It has `print`, `coef`,
+#'   `vcov` and `logLik` methods.
+#' @references Arnold, B. C. (2015). *Pareto Distributions*, 2nd ed.
+#'   Chapman and Hall/CRC.
+#' @family Pareto II model
+#' @examples
+#' set.seed(2)
+#' x <- floor(rpareto2(500, shape = 2, scale = 10))
+#' fit <- fit_pareto2(x)
+#' fit
+#' coef(fit)
+#' @export
+fit_pareto2 <- function(x) {
+  x <- prepare_record(x, na.rm = TRUE)
+  n <- length(x)
+  if (n < 2L) stop_arg("x must hold at least two non-missing counts")
+  if (x[1L] == 0) stop_arg("x is all zeros: the Pareto II likelihood has no finite maximum")
+  if (x[1L] == x[n]) stop_arg("x holds a single distinct value: the Pareto II likelihood has no finite maximum")
+  none <- function(why) stop_arg("x is ", why, ": the Pareto II likelihood has no finite maximum")
+  m1 <- mean(x)
+  m2 <- mean(x^2)
+  discrete <- all(x == floor(x))
+  if (discrete) {
+    # the geometric limit has variance m (1 + m); a sample no more dispersed
+    # than that has its supremum there
+    if (!(m2 - m1^2 > m1 * (1 + m1))) none("not more dispersed than a geometric sample")
+    counts <- tabulate_counts(x)
+    nll <- function(th) -discrete_loglik(exp(th[1L]), exp(th[2L]), counts)
+    start <- c(log(2), log(max(m1, 0.5)))
+    opt <- stats::optim(start, nll, method = "BFGS",
+                        control = list(reltol = 1e-14, maxit = 1000L))
+    opt <- stats::optim(opt$par, nll, method = "Nelder-Mead",
+                        control = list(reltol = 1e-15, maxit = 2000L))
+    opt <- stats::optim(opt$par, nll, method = "BFGS",
+                        control = list(reltol = 1e-15, maxit = 1000L))
+    if (any(opt$par > log(m1 + 1) + 18)) none("too little dispersed (the estimates run off to infinity)")
+    est <- c(shape = exp(opt$par[1L]), scale = exp(opt$par[2L]))
+    hess <- stats::optimHess(est, function(th) -discrete_loglik(th[1L], th[2L], counts))
+    loglik <- -opt$value
+  } else {
+    if (!(m2 > 2 * m1^2)) none("not more dispersed than an exponential sample")
+    profile <- function(ls) {
+      s <- exp(ls)
+      tt <- sum(log1p(x / s))
+      n * log(n / tt) - n * log(s) - n - tt
+    }
+    hi <- log(m1) + 30
+    opt <- stats::optimize(profile, c(log(m1) - 30, hi), maximum = TRUE, tol = 1e-12)
+    opt <- stats::optimize(profile, opt$maximum + c(-1, 1), maximum = TRUE, tol = 1e-12)
+    if (opt$maximum > hi - 1) none("too little dispersed (the scale runs off to infinity)")
+    s <- exp(opt$maximum)
+    tt <- sum(log1p(x / s))
+    k <- n / tt
+    # minus the Hessian of the log-likelihood, in closed form
+    hkk <- -n / k^2
+    hks <- sum(x / (s * (s + x)))
+    hss <- n / s^2 - (k + 1) * sum(x * (2 * s + x) / (s^2 * (s + x)^2))
+    hess <- -matrix(c(hkk, hks, hks, hss), 2L)
+    est <- c(shape = k, scale = s)
+    loglik <- n * log(k) - n * log(s) - (k + 1) * tt
+  }
+  v <- tryCatch(solve(hess), error = function(e) matrix(NA_real_, 2L, 2L))
+  dimnames(v) <- list(c("shape", "scale"), c("shape", "scale"))
+  structure(list(estimate = est, se = sqrt(pmax(diag(v), 0)), vcov = v,
+                 loglik = loglik, n = n, discrete = discrete),
+            class = "zarvo_pareto2")
+}
+
+# Distinct whole counts and how often each occurs.
+tabulate_counts <- function(x) {
+  u <- sort(unique(x))
+  list(value = u, freq = tabulate(match(x, u), length(u)))
+}
+
+# Log-likelihood of whole counts, each the whole part of a Pareto II value:
+# log P(c) = log((s / (s + c))^k - (s / (s + c + 1))^k)
+#          = -k log1p(c / s) + log(-expm1(-k log1p(1 / (s + c)))).
+discrete_loglik <- function(k, s, counts) {
+  c <- counts$value
+  lp <- -k * log1p(c / s) + log(-expm1(-k * log1p(1 / (s + c))))
+  sum(counts$freq * lp)
+}
+
+#' @export
+print.zarvo_pareto2 <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
+  cat("Pareto type II fit by maximum likelihood,", x$n,
+      if (isTRUE(x$discrete)) "whole counts\n\n" else "values\n\n")
+  tab <- cbind(estimate = x$estimate, `std. error` = x$se)
+  print(tab, digits = digits)
+  cat("\nlog-likelihood:", format(x$loglik, digits = digits + 2L), "\n")
+  invisible(x)
+}
+
+#' @export
+coef.zarvo_pareto2 <- function(object, ...) object$estimate
+
+#' @export
+vcov.zarvo_pareto2 <- function(object, ...) object$vcov
+
+#' @export
+logLik.zarvo_pareto2 <- function(object, ...) {
+  structure(object$loglik, df = 2L, nobs = object$n, class = "logLik")
+}
+
+#' The h-index of a record against its Pareto type II model
+#'
+#' Fits a Pareto type II law to a citation record ([fit_pareto2()]) and sets
+#' the observed h-index against the distribution of the h-index of as many
+#' items under the fit: its expected value, its central 95% interval and the
+#' probability of an h-index at least as large as the observed one.
+#'
+#' @param x a numeric vector of non-negative citation counts.
+#' @param level the probability of the central interval.
+#' @return An object of class `"zarvo_hindex_model"`: a list with `fit`,
+#'   `observed`, `expected`, `interval` and `p_upper` (\eqn{P(H \ge}
+#'   observed\eqn{)}), with a `print` method.
+#' @family Pareto II model
+#' @examples
+#' set.seed(3)
+#' x <- floor(rpareto2(60, shape = 1.4, scale = 6))
+#' hindex_model(x)
+#' @export
+hindex_model <- function(x, level = 0.95) {
+  if (!is.numeric(level) || length(level) != 1L || !(level > 0 && level < 1))
+    stop_arg("level must be a number between 0 and 1")
+  fit <- fit_pareto2(x)
+  n <- fit$n
+  k <- fit$estimate[["shape"]]
+  s <- fit$estimate[["scale"]]
+  h <- h_index(x, na.rm = TRUE)
+  mass <- dhindex(0:n, n, k, s)
+  structure(list(
+    fit = fit, observed = h, expected = sum((0:n) * mass),
+    interval = qhindex(c((1 - level) / 2, (1 + level) / 2), n, k, s),
+    level = level,
+    p_upper = if (h == 0) 1 else phindex(h - 1, n, k, s, lower.tail = FALSE)
+  ), class = "zarvo_hindex_model")
+}
+
+#' @export
+print.zarvo_hindex_model <- function(x, ...) {
+  e <- x$fit$estimate
+  cat(sprintf("h-index of %d items against Pareto II (shape %.4g, scale %.4g)\n\n",
+              x$fit$n, e[["shape"]], e[["scale"]]))
+  cat(sprintf("  observed h        %g\n", x$observed))
+  cat(sprintf("  expected h        %.3f\n", x$expected))
+  cat(sprintf("  central %g%%       %g to %g\n", 100 * x$level, x$interval[1], x$interval[2]))
+  cat(sprintf("  P(H >= observed)  %.4g\n", x$p_upper))
+  invisible(x)
+}

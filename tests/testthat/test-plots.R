@@ -1,0 +1,108 @@
+with_null_device <- function(expr) {
+  grDevices::pdf(NULL)
+  on.exit(grDevices::dev.off())
+  force(expr)
+}
+
+test_that("plot_record draws boundary and long records and returns their data", {
+  records <- list(one = 7, zeros = c(0, 0, 0), empty = numeric(0),
+                  example = c(42, 17, 12, 9, 8, 8, 5, 3, 2, 1, 0, 0))
+  set.seed(8)
+  records$long <- floor(rpareto2(10000, 1.3, 8))
+  for (nm in names(records)) {
+    x <- records[[nm]]
+    d <- with_null_device(plot_record(x[sample.int(length(x))], p = 2))
+    expect_identical(d$x, desc(x), label = nm)
+    expect_identical(d$indices[["h"]], h_index(x), label = nm)
+    expect_identical(d$indices[["g"]], g_index(x), label = nm)
+    expect_equal(d$indices[c("lp_a", "lp_b")], lp_index(x, 2), ignore_attr = TRUE)
+    expect_named(d$shapes, c("h", "g", "rp", "lp", "linf"))
+    expect_true(all(d$limits >= 1))
+  }
+  long <- with_null_device(plot_record(records$long))
+  expect_lt(long$limits[1], length(records$long)) # zoomed on the core
+  short <- with_null_device(plot_record(records$example))
+  expect_identical(short$limits, c(12, 42))
+  # the drawn ellipse is the l_p quarter-ellipse
+  e <- short$shapes$lp
+  ab <- lp_index(records$example, 2)
+  expect_equal((e$t / ab[["a"]])^2 + (e$y / ab[["b"]])^2, rep(1, nrow(e)))
+  only <- with_null_device(plot_record(records$example, p = Inf, show = c("h", "linf")))
+  expect_named(only$shapes, c("h", "linf"))
+  expect_error(plot_record(1:3, show = "x"), "should be one of")
+  expect_error(plot_record(1:3, p = 0), "p must be a single positive number or Inf", fixed = TRUE)
+})
+
+test_that("plot_hindex draws the masses, the interval and the observed h", {
+  d <- with_null_device(plot_hindex(40, 1.5, 4, observed = 9))
+  expect_equal(d$mass, dhindex(d$h, 40, 1.5, 4))
+  ci <- qhindex(c(0.025, 0.975), 40, 1.5, 4)
+  expect_identical(d$inside, d$h >= ci[1] & d$h <= ci[2])
+  expect_true(9 %in% d$h)
+  expect_gt(sum(d$mass), 1 - 1e-5)
+  d0 <- with_null_device(plot_hindex(0, 1, 1))
+  expect_identical(d0$h, 0)
+  expect_error(plot_hindex(-1, 1, 1), "n must be a whole number", fixed = TRUE)
+  expect_error(plot_hindex(5, 0, 1), "shape must be positive and finite", fixed = TRUE)
+  expect_error(plot_hindex(5, 1, 1, observed = "a"), "observed must be NULL or a single number",
+               fixed = TRUE)
+})
+
+test_that("fit_pareto2 recovers known parameters within their standard errors", {
+  set.seed(9)
+  cases <- list(c(2, 10), c(1.2, 3), c(4, 40))
+  for (par in cases) {
+    x <- floor(rpareto2(4000, par[1], par[2]))
+    fit <- fit_pareto2(x)
+    z <- abs(coef(fit) - par) / fit$se
+    expect_true(all(z < 3), label = paste(par, collapse = ", "))
+    expect_true(fit$discrete)
+    expect_s3_class(logLik(fit), "logLik")
+    # the maximum: nearby parameters have a smaller likelihood
+    for (d in list(c(1.05, 1), c(0.95, 1), c(1, 1.05), c(1, 0.95)))
+      expect_lt(ZARVO:::discrete_loglik(coef(fit)[1] * d[1], coef(fit)[2] * d[2],
+                                        ZARVO:::tabulate_counts(x)), fit$loglik)
+  }
+  y <- rpareto2(3000, 1.5, 2)
+  fit <- fit_pareto2(y)
+  expect_false(fit$discrete)
+  expect_true(all(abs(coef(fit) - c(1.5, 2)) / fit$se < 3))
+  expect_equal(vcov(fit)["shape", "shape"], fit$se[["shape"]]^2)
+  expect_output(print(fit), "Pareto type II fit")
+})
+
+test_that("fit_pareto2 refuses samples without a finite maximum", {
+  set.seed(10)
+  cases <- list(
+    list(c(0, 0, 0), "x is all zeros"),
+    list(c(4, 4, 4, 4), "x holds a single distinct value"),
+    list(rpois(200, 5), "not more dispersed than a geometric sample"),
+    list(rexp(200), "not more dispersed than an exponential sample"),
+    list(runif(300), "not more dispersed than an exponential sample"),
+    list(3, "at least two")
+  )
+  for (cs in cases) expect_error(fit_pareto2(cs[[1]]), cs[[2]], fixed = TRUE)
+})
+
+test_that("hindex_model's interval holds the observed h of most simulated records", {
+  set.seed(11)
+  inside <- vapply(seq_len(60), function(i) {
+    x <- floor(rpareto2(80, 1.5, 6))
+    m <- hindex_model(x)
+    m$observed >= m$interval[1] && m$observed <= m$interval[2]
+  }, logical(1))
+  expect_gt(mean(inside), 0.8)
+  m <- hindex_model(floor(rpareto2(100, 2, 10)))
+  expect_true(m$p_upper > 0 && m$p_upper <= 1)
+  expect_equal(m$expected, sum((0:100) * dhindex(0:100, 100, coef(m$fit)[1], coef(m$fit)[2])))
+  expect_output(print(m), "observed h")
+})
+
+test_that("rpareto2 follows the Pareto II distribution function", {
+  set.seed(12)
+  x <- rpareto2(5000, 1.7, 3)
+  ks <- suppressWarnings(stats::ks.test(x, function(q) 1 - (3 / (3 + q))^1.7))
+  expect_gt(ks$p.value, 1e-3)
+  expect_warning(expect_true(is.nan(rpareto2(1, -1, 1))), "NaNs produced")
+  expect_length(rpareto2(1:7, 1, 1), 7)
+})
