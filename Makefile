@@ -110,3 +110,26 @@ fuzz-replay: fuzz-build
 valgrind: install
 	bash scripts/install-deps.sh valgrind
 	bash scripts/valgrind.sh
+
+# --- benchmarks ---------------------------------------------------------
+
+BENCH_DIR := bench/build
+
+.PHONY: bench bench-native bench-r
+
+bench: bench-native bench-r
+
+$(BENCH_DIR)/native_bench: bench/native_bench.cpp $(NATIVE_SRC) src/ZARVO.h
+	bash scripts/install-deps.sh bench
+	@mkdir -p $(BENCH_DIR)
+	$(CXX) -std=c++17 -O2 -DNDEBUG -DMATHLIB_STANDALONE $(R_CPPFLAGS) $< $(NATIVE_SRC) \
+	  -o $@ -Wl,--wrap=pow -lbenchmark -pthread -lRmath -lm
+
+bench-native: $(BENCH_DIR)/native_bench
+	$(BENCH_DIR)/native_bench --benchmark_min_time=0.2 \
+	  --benchmark_out=$(BENCH_DIR)/native.json --benchmark_out_format=json \
+	  | tee $(BENCH_DIR)/native.txt
+
+bench-r: install
+	bash scripts/install-deps.sh bench
+	$(RSCRIPT) bench/bench.R $(BENCH_DIR)

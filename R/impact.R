@@ -99,11 +99,11 @@ impact <- function(x, by = NULL, p = 2, na.rm = FALSE, years = NULL,
   sizes <- tabulate(gid, nbins = m)
   ends <- cumsum(sizes)
   starts <- ends - sizes
-  records <- vector("list", m)
-  for (i in seq_len(m)) {
-    if (!bad_group[i])
-      records[[i]] <- if (sizes[i] == 0L) numeric(0) else x[(starts[i] + 1L):ends[i]]
-  }
+  # gid is sorted, so one split gives the records in order
+  records <- split.default(x, structure(gid, levels = as.character(seq_len(m)),
+                                        class = "factor"))
+  names(records) <- NULL
+  if (any(bad_group)) records[bad_group] <- list(NULL)
   res <- impact_rows(records, p)
 
   # the vector formulas, for all records at once

@@ -27,7 +27,8 @@
 #' h_index(c(10, NA, 4), na.rm = TRUE) # 2
 #' @export
 h_index <- function(x, method = c("binary", "scan"), na.rm = FALSE) {
-  method <- match.arg(method)
+  # the default costs nothing; anything else goes through match.arg
+  method <- if (identical(method, c("binary", "scan"))) "binary" else match.arg(method)
   x <- prepare_record(x, na.rm)
   if (is.null(x)) return(NA_real_)
   if (method == "binary")

@@ -14,13 +14,25 @@ prepare_record <- function(x, na.rm = FALSE, nonneg = TRUE, arg = "x") {
   check_flag(na.rm, "na.rm")
   if (length(x) > .Machine$integer.max)
     stop_arg(arg, " must have at most 2^31 - 1 elements")
-  if (anyNA(x)) {
-    if (!na.rm) return(NULL)
-    x <- x[!is.na(x)]
-  }
   n <- length(x)
-  if (n > 1L && is.unsorted(-x)) {
+  # A record that is visibly out of order in its first pairs is sorted at
+  # once (sorting drops NA and NaN, which the change of length reveals);
+  # only a record that may be sorted pays for the full check of its order.
+  head <- if (n > 16L) x[1:16] else NA
+  if (n > 16L && !anyNA(head) && is.unsorted(-head)) {
     x <- sort.int(x, decreasing = TRUE, method = "radix")
+    if (length(x) < n) {
+      if (!na.rm) return(NULL)
+      n <- length(x)
+    }
+  } else {
+    if (anyNA(x)) {
+      if (!na.rm) return(NULL)
+      x <- x[!is.na(x)]
+      n <- length(x)
+    }
+    if (n > 1L && is.unsorted(-x))
+      x <- sort.int(x, decreasing = TRUE, method = "radix")
   }
   if (n > 0L) {
     # Sorted: the extremes are the two ends.

@@ -41,6 +41,13 @@ Of the h-core and Hirsch type ([established-indices]): [e_index()],
 [dhindex()], [phindex()], [qhindex()] and [rhindex()].
 }
 
+\section{Pareto II model and plots}{
+
+[fit_pareto2()] (maximum likelihood), [hindex_model()] (the observed h
+against its fitted distribution), [rpareto2()], [plot_record()] and
+[plot_hindex()].
+}
+
 \section{Many records at once}{
 
 [impact()] tabulates every index for one record or for many records
