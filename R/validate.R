@@ -20,7 +20,7 @@ prepare_record <- function(x, na.rm = FALSE, nonneg = TRUE, arg = "x") {
   # only a record that may be sorted pays for the full check of its order.
   head <- if (n > 16L) x[1:16] else NA
   if (n > 16L && !anyNA(head) && is.unsorted(-head)) {
-    x <- sort.int(x, decreasing = TRUE, method = "radix")
+    x <- sort_desc(x)
     if (length(x) < n) {
       if (!na.rm) return(NULL)
       n <- length(x)
@@ -32,7 +32,7 @@ prepare_record <- function(x, na.rm = FALSE, nonneg = TRUE, arg = "x") {
       n <- length(x)
     }
     if (n > 1L && is.unsorted(-x))
-      x <- sort.int(x, decreasing = TRUE, method = "radix")
+      x <- sort_desc(x)
   }
   if (n > 0L) {
     # Sorted: the extremes are the two ends.
@@ -43,6 +43,12 @@ prepare_record <- function(x, na.rm = FALSE, nonneg = TRUE, arg = "x") {
   }
   if (is.integer(x)) x <- as.double(x)
   x
+}
+
+# Sorts in non-increasing order, dropping NA and NaN: quicksort, with the
+# least fixed cost, for short records, radix sort for long ones.
+sort_desc <- function(x) {
+  sort.int(x, decreasing = TRUE, method = if (length(x) < 2000L) "quick" else "radix")
 }
 
 check_flag <- function(value, arg) {
