@@ -133,3 +133,5 @@ bench-native: $(BENCH_DIR)/native_bench
 bench-r: install
 	bash scripts/install-deps.sh bench
 	$(RSCRIPT) bench/bench.R $(BENCH_DIR)
+	$(RSCRIPT) bench/many.R $(BENCH_DIR)
+	$(RSCRIPT) bench/report.R $(BENCH_DIR) > $(BENCH_DIR)/report.md

@@ -70,10 +70,13 @@ lp_index <- function(x, p = 1, na.rm = FALSE) {
   x <- prepare_record(x, na.rm)
   if (is.null(x)) return(c(a = NA_real_, b = NA_real_))
   n <- length(x)
-  out <- if (p == Inf)
-    .C(C_index_lp_infinite, x, n, out = double(2L), NAOK = TRUE)$out
-  else
-    lp_finite(x, n, p)
+  if (p == Inf) {
+    out <- .C(C_index_lp_infinite, x, n, out = double(2L), NAOK = TRUE)$out
+  } else {
+    out <- .C(C_index_lp_finite, x, n, p, integer(n + 1L), out = double(2L),
+              NAOK = TRUE)$out
+    if (!(is.finite(out[1L]) && is.finite(out[2L]))) out <- lp_finite(x, n, p)
+  }
   c(a = out[1L], b = out[2L])
 }
 

@@ -34,7 +34,8 @@ for group in "$@"; do
     bench)
       want_deb libbenchmark-dev
       want_deb r-mathlib
-      want_rpkg bench r-cran-bench ;;
+      want_rpkg bench r-cran-bench
+      want_rpkg Rmpfr r-cran-rmpfr ;;
     docs)
       want_rpkg roxygen2 r-cran-roxygen2 ;;
     *) echo "unknown group: $group" >&2; exit 2 ;;
