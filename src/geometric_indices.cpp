@@ -43,21 +43,10 @@ void index_rp_finite(double *x, int *n, double *p, double *out) {
     out[0] = 0;
     return;
   }
-  if (e == 2) {
-    /* The common Euclidean case: squares by one multiplication each, the
-     * correctly rounded values that pow returns for exponent 2, without
-     * its cost. */
-    for (int i = 0; i < len; ++i) {
-      const double xp = x[i] * x[i];
-      const double ip = static_cast<double>(i) * static_cast<double>(i);
-      if (r - ip > xp) r = ip + xp;
-    }
-  } else {
-    for (int i = 0; i < len; ++i) {
-      const double xp = std::pow(x[i], e);
-      const double ip = std::pow(static_cast<double>(i), e);
-      if (r - ip > xp) r = ip + xp;
-    }
+  for (int i = 0; i < len; ++i) {
+    const double xp = std::pow(x[i], e);
+    const double ip = std::pow(static_cast<double>(i), e);
+    if (r - ip > xp) r = ip + xp;
   }
   if (r >= DBL_MIN && r <= DBL_MAX && e >= kSmallP) {
     out[0] = std::pow(r, 1 / e);
