@@ -7,13 +7,21 @@
 # (the offset of each record), sizes (its number of items), m (the number of
 # records) and h (the h-indices).  Every helper returns one value per record.
 
-# Sum of v over each record.
-group_sum <- function(v, lay) {
+# Sum of v over each record.  Whole numbers (below 2^53 in all) are summed
+# exactly by differences of one running sum over the laid-out records;
+# anything else by rowsum().
+group_sum <- function(v, lay, whole = FALSE) {
   out <- double(lay$m)
-  if (length(v)) {
-    r <- rowsum(as.double(v), lay$gid, reorder = TRUE)
-    out[as.integer(rownames(r))] <- r[, 1L]
+  if (!length(v)) return(out)
+  if (whole && !anyNA(v)) {
+    cs <- cumsum(c(0, v))
+    if (cs[length(cs)] < 2^53) {
+      ends <- lay$starts + lay$sizes
+      return(cs[ends + 1L] - cs[lay$starts + 1L])
+    }
   }
+  r <- rowsum(as.double(v), lay$gid, reorder = TRUE)
+  if (nrow(r) == lay$m) out[] <- r[, 1L] else out[as.integer(rownames(r))] <- r[, 1L]
   out
 }
 
@@ -35,8 +43,12 @@ single_layout <- function(x) {
        h = .C(C_index_h_log, x, n, out = double(1L), NAOK = TRUE)$out)
 }
 
-# Sum of the citations of the h-core, the h most cited items.
-core_sum <- function(lay) group_sum(lay$x * (lay$rank <= lay$h[lay$gid]), lay)
+# Sum of the citations of the h-core, the h most cited items; computed once
+# per layout and kept in it.
+core_sum <- function(lay) {
+  if (!is.null(lay$core)) return(lay$core)
+  group_sum(lay$x * (lay$rank <= lay$h[lay$gid]), lay, isTRUE(lay$whole))
+}
 
 # Value at rank r of each record (NA where r is outside 1..size).
 at_rank <- function(lay, r) {
@@ -76,7 +88,9 @@ est_rational_h <- function(lay) {
   hi <- h[lay$gid]
   # citations the first h + 1 items still lack to reach h + 1 each; an item
   # h + 1 that does not exist lacks all of them
-  lack <- group_sum(pmax(hi + 1 - lay$x, 0) * (lay$rank <= hi + 1), lay)
+  near <- which(lay$rank <= hi + 1)
+  lack <- group_sum(replace(double(length(lay$x)), near, pmax(hi[near] + 1 - lay$x[near], 0)),
+                    lay, isTRUE(lay$whole))
   lack <- lack + (h + 1) * (lay$sizes < h + 1)
   h + 1 - lack / (2 * h + 1)
 }
@@ -86,8 +100,11 @@ est_tapered <- function(lay) {
   # and sum_{i = 1}^{m} 1 / (2i - 1) = (digamma(m + 1/2) - digamma(1/2)) / 2
   j <- lay$rank
   cc <- floor(lay$x)
-  tail <- ifelse(cc > j, (digamma(cc + 0.5) - digamma(j + 0.5)) / 2, 0)
-  group_sum(pmin(cc, j) / (2 * j - 1) + tail, lay)
+  score <- pmin(cc, j) / (2 * j - 1)
+  beyond <- which(cc > j)
+  score[beyond] <- score[beyond] +
+    (digamma(cc[beyond] + 0.5) - digamma(j[beyond] + 0.5)) / 2
+  group_sum(score, lay)
 }
 
 # Checks `years`, `authors` and `now` against the counts x and returns `now`

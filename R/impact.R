@@ -108,7 +108,9 @@ impact <- function(x, by = NULL, p = 2, na.rm = FALSE, years = NULL,
 
   # the vector formulas, for all records at once
   lay <- list(x = x, gid = gid, rank = seq_along(x) - starts[gid],
-              starts = starts, sizes = sizes, m = m, h = res$h)
+              starts = starts, sizes = sizes, m = m, h = res$h,
+              whole = all(x == trunc(x)))
+  lay$core <- core_sum(lay)
   res$e <- est_e(lay)
   res$hg <- sqrt(res$h * res$g)
   res$a <- est_a(lay)

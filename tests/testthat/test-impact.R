@@ -16,6 +16,12 @@ test_that("impact() over many records agrees with the per-record functions", {
     want <- t(vapply(unique(by), function(g) per_record(x[by == g], p), double(10)))
     expect_equal(as.matrix(tab[, colnames(want)]), want, ignore_attr = TRUE)
   }
+  # fractional counts take the general path of the per-record sums
+  frac <- impact(x / 3, by = by)
+  want <- vapply(unique(by), function(g) c(e_index(x[by == g] / 3),
+                                           rational_h_index(x[by == g] / 3)), double(2))
+  expect_equal(frac$e, want[1, ], ignore_attr = TRUE)
+  expect_equal(frac$rational_h, want[2, ], ignore_attr = TRUE)
   one <- impact(x, p = 3)
   expect_identical(nrow(one), 1L)
   want <- per_record(x, 3)
