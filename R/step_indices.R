@@ -28,7 +28,7 @@
 #' @export
 h_index <- function(x, method = c("binary", "scan"), na.rm = FALSE) {
   # the default costs nothing; anything else goes through match.arg
-  method <- if (identical(method, c("binary", "scan"))) "binary" else match.arg(method)
+  method <- if (missing(method)) "binary" else match.arg(method)
   x <- prepare_record(x, na.rm)
   if (is.null(x)) return(NA_real_)
   if (method == "binary")

@@ -9,17 +9,17 @@ stop_arg <- function(...) stop(paste0(...), call. = FALSE)
 prepare_record <- function(x, na.rm = FALSE, nonneg = TRUE, arg = "x") {
   # a vector of logical NAs is R's plain NA: a missing record, not a type error
   if (is.logical(x) && !is.object(x) && all(is.na(x))) storage.mode(x) <- "double"
-  if (!is.numeric(x) || is.factor(x))
+  if (!is.numeric(x) || is.object(x) && inherits(x, "factor"))
     stop_arg(arg, " must be a numeric vector")
-  check_flag(na.rm, "na.rm")
-  if (length(x) > .Machine$integer.max)
-    stop_arg(arg, " must have at most 2^31 - 1 elements")
+  if (!is.logical(na.rm) || length(na.rm) != 1L || is.na(na.rm))
+    stop_arg("na.rm must be TRUE or FALSE")
   n <- length(x)
+  if (n > 2147483647)
+    stop_arg(arg, " must have at most 2^31 - 1 elements")
   # A record that is visibly out of order in its first pairs is sorted at
   # once (sorting drops NA and NaN, which the change of length reveals);
   # only a record that may be sorted pays for the full check of its order.
-  head <- if (n > 16L) x[1:16] else NA
-  if (n > 16L && !anyNA(head) && is.unsorted(-head)) {
+  if (n > 16L && !anyNA(head <- x[1:16]) && is.unsorted(-head)) {
     x <- sort_desc(x)
     if (length(x) < n) {
       if (!na.rm) return(NULL)
@@ -31,7 +31,8 @@ prepare_record <- function(x, na.rm = FALSE, nonneg = TRUE, arg = "x") {
       x <- x[!is.na(x)]
       n <- length(x)
     }
-    if (n > 1L && is.unsorted(-x))
+    # short records by primitives alone, which cost less than is.unsorted()
+    if (n > 1L && (if (n <= 64L) any(x[-1L] > x[-n]) else is.unsorted(-x)))
       x <- sort_desc(x)
   }
   if (n > 0L) {

@@ -84,6 +84,7 @@ for (n in ns) {
     for (order in c("sorted", "unsorted")) {
       x <- if (order == "sorted") xs else xu
       exprs <- list(package = quote(cs$call(x)), bare_C = quote(cs$bare(xs)))
+      for (e in exprs) eval(e) # warm up: the first call of a closure costs more
       has_plain <- is.null(cs$plain_max_n) || n <= cs$plain_max_n
       if (has_plain) exprs$plain_R <- quote(cs$plain(x))
       it <- if (has_plain && !is.null(cs$plain_max_n) && n >= 1000) 3L else iters

@@ -45,9 +45,11 @@ idiom <- function(x, by) {
 # times without memory profiling (which would log every one of the ~10^7
 # small allocations); allocations are measured on a tenth of the records
 mm <- bench::mark(impact = impact(x, by = by), bare_loop = bare_loop(pre),
-                  split_vapply = idiom(x, by),
                   iterations = 3L, check = FALSE, filter_gc = FALSE, memory = FALSE,
                   time_unit = "s")
+mi <- bench::mark(split_vapply = idiom(x, by), iterations = 1L, check = FALSE,
+                  filter_gc = FALSE, memory = FALSE, time_unit = "s")
+mm <- rbind(mm, mi)
 tenth <- by <= m / 10
 xt <- x[tenth]; byt <- by[tenth]; pret <- pre[seq_len(m / 10)]
 ma <- bench::mark(impact = impact(xt, by = byt), bare_loop = bare_loop(pret),
