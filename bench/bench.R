@@ -1,18 +1,11 @@
 # R-level benchmarks: each user-facing function against the bare .C call on
 # a pre-sorted double vector and against the plain-R code a user would
-# write instead; impact() over many records; memory.
+# write instead.
 # impact() over many records and the memory figures are in bench/many.R.
 # Usage: Rscript bench/bench.R OUTDIR   (make bench-r)
-suppressPackageStartupMessages({
-  library(ZARVO)
-  library(bench)
-})
-args <- commandArgs(trailingOnly = TRUE)
-outdir <- if (length(args)) args[1] else "bench/build"
-dir.create(outdir, showWarnings = FALSE, recursive = TRUE)
+source("bench/setup.R")
 set.seed(20261220)
 
-heavy <- function(n) floor(rpareto2(n, shape = 1.5, scale = 4))
 bare <- function(name, xs, ...) .C(name, xs, length(xs), ..., out = double(1),
                                    PACKAGE = "ZARVO")$out
 bare2 <- function(name, xs, ...) {

@@ -2,15 +2,8 @@
 # same .C calls over pre-split, pre-sorted records and against split +
 # vapply over the per-record functions; peak memory of fresh R processes.
 # Usage: Rscript bench/many.R OUTDIR   (make bench-r)
-suppressPackageStartupMessages({
-  library(ZARVO)
-  library(bench)
-})
-args <- commandArgs(trailingOnly = TRUE)
-outdir <- if (length(args)) args[1] else "bench/build"
-dir.create(outdir, showWarnings = FALSE, recursive = TRUE)
+source("bench/setup.R")
 set.seed(20261221)
-heavy <- function(n) floor(rpareto2(n, shape = 1.5, scale = 4))
 
 # --- many records -------------------------------------------------------
 m <- 1e6
