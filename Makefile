@@ -18,10 +18,13 @@ NATIVE_LIBS  := -lgtest -lgtest_main -pthread -lRmath -lm
 VERSION := $(shell sed -n 's/^Version: //p' DESCRIPTION)
 TARBALL := ZARVO_$(VERSION).tar.gz
 
-.PHONY: demo test check install native docs clean deps-test deps-check
+.PHONY: demo test check install native docs clean deps-demo deps-test deps-check
 
-demo: install
+demo: deps-demo install
 	$(RSCRIPT) scripts/demo.R
+
+deps-demo:
+	bash scripts/install-deps.sh demo
 
 test: deps-test install native
 	bash scripts/test.sh

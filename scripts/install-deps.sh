@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what a make target needs and is missing.  As root it installs the
 # Debian packages itself; otherwise it lists them and fails.
-# Usage: scripts/install-deps.sh GROUP...   (GROUP: test, check, sanitize,
-#        fuzz, bench, docs)
+# Usage: scripts/install-deps.sh GROUP...   (GROUP: demo, test, check,
+#        sanitize, fuzz, valgrind, bench, docs)
 set -euo pipefail
 
 need=()
@@ -15,8 +15,12 @@ want_rpkg() {
 command -v R >/dev/null || { echo "R is not installed" >&2; exit 1; }
 for group in "$@"; do
   case "$group" in
+    demo)
+      want_deb g++
+      want_deb r-base-dev ;;
     test)
       want_rpkg testthat r-cran-testthat
+      want_deb r-base-dev
       want_deb g++
       want_deb libgtest-dev
       want_deb r-mathlib ;;
