@@ -64,16 +64,6 @@ est_r <- function(lay) sqrt(core_sum(lay))
 est_h2 <- function(lay) group_count(lay$x >= lay$rank^2, lay)
 est_i <- function(lay, k) group_count(lay$x >= k, lay)
 est_w <- function(lay) group_count(lay$x >= 10 * lay$rank, lay)
-est_maxprod <- function(lay) {
-  # the largest area rank * count: order the areas within the records
-  area <- lay$rank * lay$x
-  o <- order(lay$gid, area, decreasing = c(FALSE, TRUE), method = "radix")
-  first <- lay$starts + 1L
-  out <- double(lay$m)
-  has <- lay$sizes > 0
-  out[has] <- area[o][first[has]]
-  out
-}
 est_real_h <- function(lay) {
   h <- lay$h
   xh <- at_rank(lay, h)
@@ -108,7 +98,7 @@ est_tapered <- function(lay) {
 }
 
 # Checks `years`, `authors` and `now` against the counts x and returns `now`
-# (by default the latest year).
+# (by default the latest year; NULL without years).
 check_aligned <- function(x, years, authors, now) {
   n <- length(x)
   if (!is.null(years)) {
@@ -131,7 +121,7 @@ check_aligned <- function(x, years, authors, now) {
   } else if (!is.null(years)) {
     now <- if (all(is.na(years))) NA_real_ else max(years, na.rm = TRUE)
   }
-  list(now = if (!is.null(now)) as.double(now))
+  if (!is.null(now)) as.double(now)
 }
 
 # Checks a record with its aligned years and numbers of authors, drops the
@@ -141,17 +131,12 @@ check_aligned <- function(x, years, authors, now) {
 prepare_aligned <- function(x, years = NULL, authors = NULL, now = NULL,
                             na.rm = FALSE, need_years = FALSE,
                             need_authors = FALSE) {
-  if (is.logical(x) && !is.object(x) && all(is.na(x))) storage.mode(x) <- "double"
-  if (!is.numeric(x) || is.factor(x)) stop_arg("x must be a numeric vector")
+  x <- check_counts_type(x)
   check_flag(na.rm, "na.rm")
-  if (length(x) > .Machine$integer.max)
-    stop_arg("x must have at most 2^31 - 1 elements")
   if (need_years && is.null(years)) stop_arg("years must be given")
   if (need_authors && is.null(authors)) stop_arg("authors must be given")
-  now <- check_aligned(x, years, authors, now)$now
-  miss <- is.na(x)
-  if (!is.null(years)) miss <- miss | is.na(years)
-  if (!is.null(authors)) miss <- miss | is.na(authors)
+  now <- check_aligned(x, years, authors, now)
+  miss <- missing_items(x, years, authors)
   if (any(miss)) {
     if (!na.rm) return(NULL)
     keep <- !miss
@@ -159,8 +144,7 @@ prepare_aligned <- function(x, years = NULL, authors = NULL, now = NULL,
     if (!is.null(years)) years <- years[keep]
     if (!is.null(authors)) authors <- authors[keep]
   }
-  if (any(x == Inf)) stop_arg("x must not contain infinite values")
-  if (any(x < 0)) stop_arg("x must not contain negative citation counts")
+  check_count_values(x)
   o <- order(x, decreasing = TRUE, method = "radix")
   list(x = as.double(x[o]),
        years = if (!is.null(years)) as.double(years[o]),
@@ -321,7 +305,13 @@ w_index <- function(x, na.rm = FALSE) one_record(x, na.rm, est_w)
 
 #' @rdname established-indices
 #' @export
-maxprod <- function(x, na.rm = FALSE) one_record(x, na.rm, est_maxprod)
+maxprod <- function(x, na.rm = FALSE) {
+  # the area of the largest rectangle under the step function, l_infinity
+  one_record(x, na.rm, function(lay) {
+    prod(.C(C_index_lp_infinite, lay$x, length(lay$x), out = double(2L),
+            NAOK = TRUE)$out)
+  })
+}
 
 #' @rdname established-indices
 #' @export

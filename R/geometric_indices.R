@@ -75,20 +75,17 @@ lp_index <- function(x, p = 1, na.rm = FALSE) {
   } else {
     out <- .C(C_index_lp_finite, x, n, p, integer(n + 1L), out = double(2L),
               NAOK = TRUE)$out
-    if (!(is.finite(out[1L]) && is.finite(out[2L]))) out <- lp_finite(x, n, p)
+    if (!(is.finite(out[1L]) && is.finite(out[2L]))) out <- lp_rescaled(x, n, p)
   }
   c(a = out[1L], b = out[2L])
 }
 
-# The l_p routine on a sorted record.  The routine works on the p-th power
-# scale, where counts near the ends of the double range overflow or
-# underflow; the index scales with the citation axis, so such a record is
-# then evaluated with its counts divided by the largest one.  What is still
+# The l_p routine works on the p-th power scale, where counts near the ends
+# of the double range overflow or underflow.  The index scales with the
+# citation axis, so a sorted record whose direct result is not finite is
+# evaluated again with its counts divided by the largest one.  What is still
 # out of range (n^p itself beyond the double range) gives NA with a warning.
-lp_finite <- function(x, n, p) {
-  out <- .C(C_index_lp_finite, x, n, p, integer(n + 1L), out = double(2L),
-            NAOK = TRUE)$out
-  if (all(is.finite(out)) || n == 0L) return(out)
+lp_rescaled <- function(x, n, p) {
   top <- x[1L]
   out <- .C(C_index_lp_finite, x / top, n, p, integer(n + 1L), out = double(2L),
             NAOK = TRUE)$out

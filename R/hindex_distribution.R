@@ -96,22 +96,22 @@ hindex_call <- function(which, v, n, k, s) {
     .C(C_pareto2_phirsch, v, length(v), n, k, s, NAOK = TRUE)[[1L]]
 }
 
+# The positions idx split by distinct (n, shape, scale), told apart exactly
+# (by their hexadecimal form); one group when all are the same.
+param_groups <- function(s, idx) {
+  n <- s$n[idx]; k <- s$shape[idx]; sc <- s$scale[idx]
+  if (all(n == n[1L]) && all(k == k[1L]) && all(sc == sc[1L])) return(list(idx))
+  key <- paste(sprintf("%a", n), sprintf("%a", k), sprintf("%a", sc))
+  unname(split(idx, factor(key, levels = unique(key))))
+}
+
 # Runs the native routine `which` over the points `v[ok]`, once per distinct
 # (n, shape, scale).
 hindex_native <- function(which, s, v, ok) {
   out <- rep(NA_real_, s$len)
   if (!any(ok)) return(out)
-  idx <- which(ok)
-  n <- s$n[idx]; k <- s$shape[idx]; sc <- s$scale[idx]
-  if (all(n == n[1L]) && all(k == k[1L]) && all(sc == sc[1L])) {
-    out[idx] <- hindex_call(which, v[idx], n[1L], k[1L], sc[1L])
-    return(out)
-  }
-  key <- paste(sprintf("%a", n), sprintf("%a", k), sprintf("%a", sc))
-  groups <- split(seq_along(idx), factor(key, levels = unique(key)))
-  for (g in groups) {
-    j <- idx[g]
-    out[j] <- hindex_call(which, v[j], n[g[1L]], k[g[1L]], sc[g[1L]])
+  for (j in param_groups(s, which(ok))) {
+    out[j] <- hindex_call(which, v[j], s$n[j[1L]], s$shape[j[1L]], s$scale[j[1L]])
   }
   out
 }
@@ -212,11 +212,7 @@ qhindex <- function(p, n, shape, scale, lower.tail = TRUE, log.p = FALSE) {
   ok <- ok & !badp
   out <- rep(NA_real_, s$len)
   if (any(ok)) {
-    idx <- which(ok)
-    key <- paste(sprintf("%a", s$n[idx]), sprintf("%a", s$shape[idx]),
-                 sprintf("%a", s$scale[idx]))
-    groups <- split(idx, factor(key, levels = unique(key)))
-    for (j in groups) {
+    for (j in param_groups(s, which(ok))) {
       nj <- s$n[j[1L]]
       k <- s$shape[j[1L]]
       sc <- s$scale[j[1L]]

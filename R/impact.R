@@ -55,11 +55,8 @@ impact <- function(x, by = NULL, p = 2, na.rm = FALSE, years = NULL,
                    authors = NULL, now = NULL) {
   p <- check_p(p)
   check_flag(na.rm, "na.rm")
-  if (is.logical(x) && !is.object(x) && all(is.na(x))) storage.mode(x) <- "double"
-  if (!is.numeric(x) || is.factor(x)) stop_arg("x must be a numeric vector")
+  x <- check_counts_type(x)
   n <- length(x)
-  if (n > .Machine$integer.max)
-    stop_arg("x must have at most 2^31 - 1 elements")
   if (is.null(by)) {
     levels <- NULL
     gid <- rep.int(1L, n)
@@ -71,13 +68,10 @@ impact <- function(x, by = NULL, p = 2, na.rm = FALSE, years = NULL,
     gid <- match(by, levels)
     m <- length(levels)
   }
-  chk <- check_aligned(x, years, authors, now)
-  now <- chk$now
+  now <- check_aligned(x, years, authors, now)
 
   x <- as.double(x)
-  miss <- is.na(x)
-  if (!is.null(years)) miss <- miss | is.na(years)
-  if (!is.null(authors)) miss <- miss | is.na(authors)
+  miss <- missing_items(x, years, authors)
   bad_group <- logical(m)
   if (any(miss)) {
     if (!na.rm) bad_group[unique(gid[miss])] <- TRUE
@@ -87,8 +81,7 @@ impact <- function(x, by = NULL, p = 2, na.rm = FALSE, years = NULL,
     if (!is.null(years)) years <- years[keep]
     if (!is.null(authors)) authors <- authors[keep]
   }
-  if (any(x == Inf)) stop_arg("x must not contain infinite values")
-  if (any(x < 0)) stop_arg("x must not contain negative citation counts")
+  check_count_values(x)
 
   # one ordering by record and decreasing count, then one split
   o <- order(gid, x, decreasing = c(FALSE, TRUE), method = "radix")
@@ -172,7 +165,7 @@ impact_rows <- function(records, p) {
       rp[i] <- .C(C_index_rp_finite, r, n, p, out = double(1L), NAOK = TRUE)$out
       lp <- .C(C_index_lp_finite, r, n, p, integer(n + 1L), out = double(2L),
                NAOK = TRUE)$out
-      if (!all(is.finite(lp))) lp <- lp_finite(r, n, p)
+      if (!all(is.finite(lp))) lp <- lp_rescaled(r, n, p)
       lpa[i] <- lp[1L]
       lpb[i] <- lp[2L]
     } else {
@@ -182,8 +175,7 @@ impact_rows <- function(records, p) {
     }
     if (!is.null(bar) && i %% 1000L == 0L) utils::setTxtProgressBar(bar, i)
   }
-  res <- data.frame(items = items, citations = citations, h = h, g = g,
-                    rp = rp, r_inf = rinf, lp_a = lpa, lp_b = lpb,
-                    linf_a = linfa, linf_b = linfb)
-  res
+  data.frame(items = items, citations = citations, h = h, g = g,
+             rp = rp, r_inf = rinf, lp_a = lpa, lp_b = lpb,
+             linf_a = linfa, linf_b = linfb)
 }

@@ -7,15 +7,16 @@ stop_arg <- function(...) stop(paste0(...), call. = FALSE)
 # non-increasing order, or NULL when it holds NA/NaN and na.rm is FALSE (the
 # caller then returns NA).  An already sorted record is not sorted again.
 prepare_record <- function(x, na.rm = FALSE, nonneg = TRUE, arg = "x") {
-  # a vector of logical NAs is R's plain NA: a missing record, not a type error
+  # check_counts_type() written out: on this path, taken by every index
+  # function, a closure call costs a third of the .C call on short records
   if (is.logical(x) && !is.object(x) && all(is.na(x))) storage.mode(x) <- "double"
   if (!is.numeric(x) || is.object(x) && inherits(x, "factor"))
     stop_arg(arg, " must be a numeric vector")
+  if (length(x) > 2147483647)
+    stop_arg(arg, " must have at most 2^31 - 1 elements")
   if (!is.logical(na.rm) || length(na.rm) != 1L || is.na(na.rm))
     stop_arg("na.rm must be TRUE or FALSE")
   n <- length(x)
-  if (n > 2147483647)
-    stop_arg(arg, " must have at most 2^31 - 1 elements")
   # A record that is visibly out of order in its first pairs is sorted at
   # once (sorting drops NA and NaN, which the change of length reveals);
   # only a record that may be sorted pays for the full check of its order.
@@ -44,6 +45,32 @@ prepare_record <- function(x, na.rm = FALSE, nonneg = TRUE, arg = "x") {
   }
   if (is.integer(x)) x <- as.double(x)
   x
+}
+
+# Checks that x is a numeric vector short enough for .C and returns it; a
+# vector of logical NAs is R's plain NA, a missing record, and comes back as
+# double.
+check_counts_type <- function(x, arg = "x") {
+  if (is.logical(x) && !is.object(x) && all(is.na(x))) storage.mode(x) <- "double"
+  if (!is.numeric(x) || is.object(x) && inherits(x, "factor"))
+    stop_arg(arg, " must be a numeric vector")
+  if (length(x) > 2147483647)
+    stop_arg(arg, " must have at most 2^31 - 1 elements")
+  x
+}
+
+# Items with a missing count, year or number of authors.
+missing_items <- function(x, years, authors) {
+  miss <- is.na(x)
+  if (!is.null(years)) miss <- miss | is.na(years)
+  if (!is.null(authors)) miss <- miss | is.na(authors)
+  miss
+}
+
+# Stops on infinite or negative counts (x free of NA).
+check_count_values <- function(x) {
+  if (any(x == Inf)) stop_arg("x must not contain infinite values")
+  if (any(x < 0)) stop_arg("x must not contain negative citation counts")
 }
 
 # Sorts in non-increasing order, dropping NA and NaN.  Quicksort: for
