@@ -11,9 +11,9 @@
 #' scale).
 #'
 #' @section Geometric indices:
-#' [rp_index()] (radius of the largest \eqn{\ell_p} quarter-ball under the
+#' [rp_index()] (radius of the largest \eqn{\ell_p}{l_p} quarter-ball under the
 #' citation curve, for finite p and p = Inf) and [lp_index()] (semi-axes of
-#' the largest \eqn{\ell_p} quarter-ellipse; for p = Inf the largest
+#' the largest \eqn{\ell_p}{l_p} quarter-ellipse; for p = Inf the largest
 #' rectangle).
 #'
 #' @section Established indices:
@@ -36,6 +36,28 @@
 #' [impact()] tabulates every index for one record or for many records
 #' given by a grouping vector. The data set [citations] holds a synthetic
 #' record of a few hundred authors to try it on.
+#'
+#' @section Conventions shared by every function:
+#' \describe{
+#' \item{The exponent `p`}{of the \eqn{r_p}- and \eqn{l_p}-indices is 2 by
+#'   default wherever it appears ([rp_index()], [lp_index()], [impact()],
+#'   [plot_record()]).}
+#' \item{The year `now`}{of the indices that use publication years is the
+#'   current calendar year by default; give it for a reproducible report.
+#'   Items published after `now` count with age 1, and a message says so.}
+#' \item{Missing values}{make an index `NA`, unless `na.rm = TRUE` drops the
+#'   items that lack what the index needs; a missing year or number of
+#'   authors affects only the indices that use it. Functions that cannot
+#'   return `NA` ([fit_pareto2()], [hindex_model()], [plot_record()]) stop
+#'   instead and point to `na.rm = TRUE`. The distribution functions follow
+#'   R's rules: `NA` in, `NA` out.}
+#' \item{Order}{Results never depend on the order of the items: records are
+#'   sorted, and items tied on their count enter the h-core by increasing
+#'   number of authors.}
+#' \item{Groups}{[impact()] sorts its rows by group, as [aggregate()] does.}
+#' \item{Errors}{name the function called and the argument, and say what to
+#'   do where the mistake is common; they have the class `"zarvo_error"`.}
+#' }
 #'
 #' @keywords internal
 #' @useDynLib ZARVO, .registration = TRUE, .fixes = "C_"

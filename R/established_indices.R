@@ -1,47 +1,6 @@
 # The established Hirsch-type indices, computed for one or many records at
-# once by vector formulas over records laid out one after another, each
-# sorted in non-increasing order.
-#
-# A layout `lay` holds: x (the sorted counts of all records), gid (the record
-# of each item), rank (the item's rank within its record, from 1), starts
-# (the offset of each record), sizes (its number of items), m (the number of
-# records) and h (the h-indices).  Every helper returns one value per record.
-
-# Sum of v over each record.  Whole numbers (below 2^53 in all) are summed
-# exactly by differences of one running sum over the laid-out records;
-# anything else by rowsum().
-group_sum <- function(v, lay, whole = FALSE) {
-  out <- double(lay$m)
-  if (!length(v)) return(out)
-  if (whole && !anyNA(v)) {
-    cs <- cumsum(c(0, v))
-    if (cs[length(cs)] < 2^53) {
-      ends <- lay$starts + lay$sizes
-      return(cs[ends + 1L] - cs[lay$starts + 1L])
-    }
-  }
-  r <- rowsum(as.double(v), lay$gid, reorder = TRUE)
-  if (nrow(r) == lay$m) out[] <- r[, 1L] else out[as.integer(rownames(r))] <- r[, 1L]
-  out
-}
-
-# Number of items with TRUE in v, per record.
-group_count <- function(v, lay) as.double(tabulate(lay$gid[v], nbins = lay$m))
-
-# The h-index of scores s that are not sorted within the records: sorts the
-# scores within each record, then counts the prefix with s_(j) >= j.
-group_h <- function(s, lay) {
-  o <- order(lay$gid, s, decreasing = c(FALSE, TRUE), method = "radix")
-  group_count(s[o] >= lay$rank, lay)
-}
-
-# Layout of a single prepared record.
-single_layout <- function(x) {
-  n <- length(x)
-  list(x = x, gid = rep.int(1L, n), rank = seq_len(n), starts = 0L,
-       sizes = n, m = 1L,
-       h = .C(C_index_h_log, x, n, out = double(1L), NAOK = TRUE)$out)
-}
+# once by vector formulas over a layout of records (layout.R).  Every helper
+# returns one value per record.
 
 # Sum of the citations of the h-core, the h most cited items; computed once
 # per layout and kept in it.
@@ -97,61 +56,6 @@ est_tapered <- function(lay) {
   group_sum(score, lay)
 }
 
-# Checks `years`, `authors` and `now` against the counts x and returns `now`
-# (by default the latest year; NULL without years).
-check_aligned <- function(x, years, authors, now) {
-  n <- length(x)
-  if (!is.null(years)) {
-    if (!is.numeric(years) || is.factor(years)) stop_arg("years must be a numeric vector")
-    if (length(years) != n) stop_arg("years must have the same length as x")
-    if (any(is.infinite(years))) stop_arg("years must be finite")
-  }
-  if (!is.null(authors)) {
-    if (!is.numeric(authors) || is.factor(authors))
-      stop_arg("authors must be a numeric vector")
-    if (length(authors) != n) stop_arg("authors must have the same length as x")
-    if (any(authors < 1 | authors != floor(authors) | is.infinite(authors), na.rm = TRUE))
-      stop_arg("authors must hold whole numbers of at least 1")
-  }
-  if (!is.null(now)) {
-    if (!is.numeric(now) || length(now) != 1L || !is.finite(now))
-      stop_arg("now must be a single finite year")
-    if (!is.null(years) && any(years > now, na.rm = TRUE))
-      stop_arg("now must not be before the latest year in years")
-  } else if (!is.null(years)) {
-    now <- if (all(is.na(years))) NA_real_ else max(years, na.rm = TRUE)
-  }
-  if (!is.null(now)) as.double(now)
-}
-
-# Checks a record with its aligned years and numbers of authors, drops the
-# items with missing values (na.rm) and sorts everything by decreasing count
-# (stable, so that ties keep the order of the input).  Returns NULL when a
-# missing value makes the result NA.
-prepare_aligned <- function(x, years = NULL, authors = NULL, now = NULL,
-                            na.rm = FALSE, need_years = FALSE,
-                            need_authors = FALSE) {
-  x <- check_counts_type(x)
-  check_flag(na.rm, "na.rm")
-  if (need_years && is.null(years)) stop_arg("years must be given")
-  if (need_authors && is.null(authors)) stop_arg("authors must be given")
-  now <- check_aligned(x, years, authors, now)
-  miss <- missing_items(x, years, authors)
-  if (any(miss)) {
-    if (!na.rm) return(NULL)
-    keep <- !miss
-    x <- x[keep]
-    if (!is.null(years)) years <- years[keep]
-    if (!is.null(authors)) authors <- authors[keep]
-  }
-  check_count_values(x)
-  o <- order(x, decreasing = TRUE, method = "radix")
-  list(x = as.double(x[o]),
-       years = if (!is.null(years)) as.double(years[o]),
-       authors = if (!is.null(authors)) as.double(authors[o]),
-       now = now)
-}
-
 # Shared body of the single-record functions of x alone.
 one_record <- function(x, na.rm, f) {
   x <- prepare_record(x, na.rm)
@@ -168,19 +72,19 @@ one_record <- function(x, na.rm, f) {
 #'
 #' \describe{
 #' \item{`e_index`}{the excess citations of the h-core beyond the \eqn{h^2}
-#'   that the h-index accounts for, \eqn{\sqrt{\sum_{j \le h} x_j - h^2}}
+#'   that the h-index accounts for, \eqn{\sqrt{\sum_{j \le h} x_j - h^2}}{sqrt(sum_{j <= h} x_j - h^2)}
 #'   (Zhang 2009);}
 #' \item{`hg_index`}{the geometric mean of the h- and g-index,
-#'   \eqn{\sqrt{h g}} (Alonso et al. 2010);}
+#'   \eqn{\sqrt{h g}}{sqrt(h g)} (Alonso et al. 2010);}
 #' \item{`a_index`}{the mean number of citations of the h-core (Jin 2006);}
-#' \item{`r_index`}{\eqn{\sqrt{\sum_{j \le h} x_j}} (Jin et al. 2007);}
+#' \item{`r_index`}{\eqn{\sqrt{\sum_{j \le h} x_j}}{sqrt(sum_{j <= h} x_j)} (Jin et al. 2007);}
 #' \item{`h2_index`}{the largest \eqn{k} such that \eqn{k} items have at
 #'   least \eqn{k^2} citations each (Kosmulski 2006);}
 #' \item{`i_index`}{the number of items with at least `k` citations; `k = 10`
 #'   gives the i10-index that Google Scholar reports;}
 #' \item{`w_index`}{the largest \eqn{w} such that \eqn{w} items have at least
 #'   \eqn{10 w} citations each (Wu 2010);}
-#' \item{`maxprod`}{\eqn{\max_k k x_k}, the area of the largest rectangle
+#' \item{`maxprod`}{\eqn{\max_k k x_k}{max_k k x_k}, the area of the largest rectangle
 #'   under the citation curve (Kosmulski 2007);}
 #' \item{`real_h_index`}{the abscissa at which the line through
 #'   \eqn{(h, x_h)} and \eqn{(h + 1, x_{h + 1})} crosses the diagonal,
@@ -192,7 +96,7 @@ one_record <- function(x, na.rm, f) {
 #'   lack; a value in \eqn{(h, h + 1]} (Ruane and Tol 2008);}
 #' \item{`tapered_h_index`}{every citation in the Ferrers diagram of the
 #'   record counts: the \eqn{i}-th citation of the item of rank \eqn{j}
-#'   scores \eqn{1 / (2 \max(i, j) - 1)}, so that an \eqn{h \times h} square
+#'   scores \eqn{1 / (2 \max(i, j) - 1)}{1 / (2 max(i, j) - 1)}, so that an \eqn{h \times h}{h x h} square
 #'   scores \eqn{h} (Anderson et al. 2008).}
 #' }
 #'
@@ -201,7 +105,8 @@ one_record <- function(x, na.rm, f) {
 #' e-, a- and r-index are 0 (the a-index, a mean over no items, is taken as
 #' 0). The h-core is exactly the \eqn{h} most cited items; items tied with
 #' the \eqn{h}-th one beyond rank \eqn{h} are not in it (which matters only
-#' for the indices that look at more than citations, such as [hi_index()]).
+#' for the indices that look at more than citations, such as [hi_index()],
+#' where tied items enter by increasing number of authors).
 #' The real h-index is 0 when \eqn{h = 0}; when \eqn{h = n} the record is
 #' continued by an uncited item, \eqn{x_{n + 1} = 0}, as is the missing item
 #' \eqn{h + 1} of the rational h-index. The tapered h-index counts whole

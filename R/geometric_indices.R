@@ -1,6 +1,6 @@
 #' The r_p-index
 #'
-#' The r_p-index is the radius of the largest \eqn{\ell_p} quarter-ball
+#' The r_p-index is the radius of the largest \eqn{\ell_p}{l_p} quarter-ball
 #' centred at the origin that fits under the citation step function (items
 #' on the horizontal axis, citations on the vertical one). For `p = Inf` the
 #' ball is a square and the index lies between the h-index and h + 1; for
@@ -8,10 +8,12 @@
 #'
 #' The step function takes the value of the i-th largest count on
 #' \eqn{[i - 1, i)} and 0 from `length(x)` on, so
-#' \deqn{r_p = \min\left(n, \min_{i} ((i - 1)^p + x_{(i)}^p)^{1/p}\right).}
+#' \deqn{r_p = \min\left(n, \min_{i} ((i - 1)^p + x_{(i)}^p)^{1/p}\right),}{r_p = min(n, min_i ((i - 1)^p + x_(i)^p)^(1/p)),}
+#' with \eqn{x_{(i)}}{x_(i)} the \eqn{i}-th largest count.
 #'
 #' @inheritParams h_index
-#' @param p the exponent: a single positive number, or `Inf`.
+#' @param p the exponent: a single positive number, or `Inf`; 2 by default,
+#'   as everywhere in the package.
 #' @return The r_p-index, a double between 0 and `length(x)`.
 #' @references Gagolewski, M. and Grzegorzewski, P. (2009). A geometric
 #'   approach to the construction of scientific impact indices.
@@ -20,10 +22,10 @@
 #' @examples
 #' x <- c(5, 4, 3, 2, 1)
 #' rp_index(x, 1)   # 5
-#' rp_index(x, 2)   # sqrt(13)
+#' rp_index(x)      # p = 2: sqrt(13)
 #' rp_index(x, Inf) # 3, the h-index here
 #' @export
-rp_index <- function(x, p = 1, na.rm = FALSE) {
+rp_index <- function(x, p = 2, na.rm = FALSE) {
   p <- check_p(p)
   x <- prepare_record(x, na.rm)
   if (is.null(x)) return(NA_real_)
@@ -35,8 +37,8 @@ rp_index <- function(x, p = 1, na.rm = FALSE) {
 
 #' The l_p-index
 #'
-#' The l_p-index describes the largest \eqn{\ell_p} quarter-ellipse
-#' \eqn{\{(t, y) \ge 0 : (t/a)^p + (y/b)^p \le 1\}} that fits under the
+#' The l_p-index describes the largest \eqn{\ell_p}{l_p} quarter-ellipse
+#' \eqn{\{(t, y) \ge 0 : (t/a)^p + (y/b)^p \le 1\}}{{(t, y) >= 0 : (t/a)^p + (y/b)^p <= 1}} that fits under the
 #' citation step function, the largest being the one with the greatest
 #' product \eqn{a b}. It is reported as the pair of semi-axes: `a` counts
 #' items, `b` counts citations, so a record is summarised by both its
@@ -65,7 +67,7 @@ rp_index <- function(x, p = 1, na.rm = FALSE) {
 #' lp_index(c(6, 2, 2, 1, 0), 1) # a = 4, b = 8/3
 #' lp_index(c(5, 4, 3, 2, 1), Inf)
 #' @export
-lp_index <- function(x, p = 1, na.rm = FALSE) {
+lp_index <- function(x, p = 2, na.rm = FALSE) {
   p <- check_p(p)
   x <- prepare_record(x, na.rm)
   if (is.null(x)) return(c(a = NA_real_, b = NA_real_))
@@ -91,8 +93,8 @@ lp_rescaled <- function(x, n, p) {
             NAOK = TRUE)$out
   out[2L] <- out[2L] * top
   if (!all(is.finite(out))) {
-    warning("the l_p-index is out of the range of double precision for p = ", p,
-            "; NA returned", call. = FALSE)
+    warn_arg("the l_p-index is out of the range of double precision for p = ", p,
+             "; NA returned")
     out <- c(NA_real_, NA_real_)
   }
   out

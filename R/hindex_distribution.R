@@ -8,7 +8,7 @@
 #'
 #' \eqn{H \le h} holds exactly when fewer than \eqn{h + 1} of the `n` counts
 #' reach \eqn{h + 1}, so that
-#' \deqn{P(H \le h) = I_{F(h + 1)}(n - h, h + 1), \quad h = 0, \dots, n - 1,}
+#' \deqn{P(H \le h) = I_{F(h + 1)}(n - h, h + 1), \quad h = 0, \dots, n - 1,}{P(H <= h) = I_F(h + 1)(n - h, h + 1),   h = 0, ..., n - 1,}
 #' with \eqn{I} the regularized incomplete beta function (R's [pbeta()]),
 #' and \eqn{P(H \le n) = 1}. The values are exact up to the accuracy of
 #' `pbeta`; the upper tail (`lower.tail = FALSE`) is computed directly, not
@@ -131,7 +131,7 @@ hindex_finish <- function(out, s, v) {
   if (any(s$na)) out[s$na] <- v[s$na] + s$n[s$na] + s$shape[s$na] + s$scale[s$na]
   if (any(s$bad)) {
     out[s$bad] <- NaN
-    warning("NaNs produced", call. = FALSE)
+    warn_arg("NaNs produced")
   }
   out
 }
@@ -146,7 +146,7 @@ dhindex <- function(x, n, shape, scale, log = FALSE) {
   whole <- !is.finite(v) | abs(v - round(v)) <= 1e-7 * pmax(1, abs(v))
   nonint <- ok & !whole
   if (any(nonint)) {
-    warning(sprintf("non-integer x = %f", v[nonint][1L]), call. = FALSE)
+    warn_arg(sprintf("non-integer x = %f", v[nonint][1L]))
   }
   inside <- ok & whole & v >= 0 & v <= s$n
   out <- hindex_native("d", s, round(v), inside)

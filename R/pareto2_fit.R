@@ -23,7 +23,7 @@ rpareto2 <- function(nn, shape, scale) {
   bad <- !(k > 0 & s > 0 & is.finite(k) & is.finite(s))
   if (any(bad, na.rm = TRUE)) {
     out[bad] <- NaN
-    warning("NaNs produced", call. = FALSE)
+    warn_arg("NaNs produced")
   }
   out
 }
@@ -39,16 +39,18 @@ rpareto2 <- function(nn, shape, scale) {
 #' \eqn{c} has probability \eqn{(s / (s + c))^k - (s / (s + c + 1))^k}.
 #' Counts that are not all whole numbers are taken as Pareto II values
 #' themselves (the continuous likelihood; for fixed \eqn{s} it is maximised
-#' by \eqn{k(s) = n / \sum \log(1 + x_i / s)}, and the profile in \eqn{s}
+#' by \eqn{k(s) = n / \sum \log(1 + x_i / s)}{k(s) = n / sum log(1 + x_i / s)}, and the profile in \eqn{s}
 #' is maximised numerically).
 #'
 #' A finite maximum exists only when the sample is more dispersed than the
 #' exponential (for whole counts, the geometric) law that the Pareto II law
-#' approaches as \eqn{k, s \to \infty}; otherwise the likelihood keeps
+#' approaches as \eqn{k, s \to \infty}{k, s -> Inf}; otherwise the likelihood keeps
 #' growing towards that limit and the function stops with an error, as it
 #' does for a record of zeros or of a single distinct value.
 #'
 #' @param x a numeric vector of non-negative counts (at least two).
+#' @param na.rm logical: drop missing counts? When `FALSE`, a missing count
+#'   is an error.
 #' @return An object of class `"zarvo_pareto2"`: a list with `estimate`
 #'   (named `shape`, `scale`), `se`, `vcov`, `loglik`, `n` and `discrete`
 #'   (whether the whole-count likelihood was used). It has `print`, `coef`,
@@ -63,8 +65,8 @@ rpareto2 <- function(nn, shape, scale) {
 #' fit
 #' coef(fit)
 #' @export
-fit_pareto2 <- function(x) {
-  x <- prepare_record(x, na.rm = TRUE)
+fit_pareto2 <- function(x, na.rm = FALSE) {
+  x <- prepare_complete(x, na.rm)
   n <- length(x)
   if (n < 2L) stop_arg("x must hold at least two non-missing counts")
   if (x[1L] == 0) stop_arg("x is all zeros: the Pareto II likelihood has no finite maximum")
@@ -159,11 +161,12 @@ logLik.zarvo_pareto2 <- function(object, ...) {
 #'
 #' Fits a Pareto type II law to a citation record ([fit_pareto2()]) and sets
 #' the observed h-index against the distribution of the h-index of as many
-#' items under the fit: its expected value, its central 95% interval and the
+#' items under the fit: its expected value, its central 95\% interval and the
 #' probability of an h-index at least as large as the observed one.
 #'
 #' @param x a numeric vector of non-negative citation counts.
 #' @param level the probability of the central interval.
+#' @inheritParams fit_pareto2
 #' @return An object of class `"zarvo_hindex_model"`: a list with `fit`,
 #'   `observed`, `expected`, `interval` and `p_upper` (\eqn{P(H \ge}
 #'   observed\eqn{)}), with a `print` method.
@@ -173,14 +176,13 @@ logLik.zarvo_pareto2 <- function(object, ...) {
 #' x <- floor(rpareto2(60, shape = 1.4, scale = 6))
 #' hindex_model(x)
 #' @export
-hindex_model <- function(x, level = 0.95) {
-  if (!is.numeric(level) || length(level) != 1L || !(level > 0 && level < 1))
-    stop_arg("level must be a number between 0 and 1")
-  fit <- fit_pareto2(x)
+hindex_model <- function(x, level = 0.95, na.rm = FALSE) {
+  level <- check_level(level)
+  fit <- fit_pareto2(x, na.rm = na.rm)
   n <- fit$n
   k <- fit$estimate[["shape"]]
   s <- fit$estimate[["scale"]]
-  h <- h_index(x, na.rm = TRUE)
+  h <- h_index(x, na.rm = na.rm)
   mass <- dhindex(0:n, n, k, s)
   structure(list(
     fit = fit, observed = h, expected = sum((0:n) * mass),

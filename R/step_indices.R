@@ -28,7 +28,7 @@
 #' @export
 h_index <- function(x, method = c("binary", "scan"), na.rm = FALSE) {
   # the default costs nothing; anything else goes through match.arg
-  method <- if (missing(method)) "binary" else match.arg(method)
+  method <- if (missing(method)) "binary" else check_choice(method, c("binary", "scan"), "method")
   x <- prepare_record(x, na.rm)
   if (is.null(x)) return(NA_real_)
   if (method == "binary")
@@ -66,7 +66,7 @@ g_index <- function(x, na.rm = FALSE) {
 #' The S-statistic carries the idea of the h-index over to values on a
 #' common scale, typically scores in \eqn{[0, 1]}: with the values sorted in
 #' non-increasing order as \eqn{x_1 \ge \dots \ge x_n}, it is
-#' \deqn{S = \max_{j = 1, \dots, n} \min(x_j, j / n),}
+#' \deqn{S = \max_{j = 1, \dots, n} \min(x_j, j / n),}{S = max_{j = 1, ..., n} min(x_j, j / n),}
 #' the side of the largest square under the step function once the ranks
 #' are rescaled to \eqn{[0, 1]}.
 #'

@@ -1,18 +1,19 @@
 # Indices that also use the year of each item or its number of authors.
+# Years enter through the age of each item, now - year + 1 (at least 1).
 
-est_m_quotient <- function(lay, years, now) {
-  # the first year of each record: order the years within the records
-  o <- order(lay$gid, years, method = "radix")
-  first <- rep(NA_real_, lay$m)
+est_m_quotient <- function(lay, age) {
+  # the career of each record: the age of its oldest item
+  o <- order(lay$gid, age, decreasing = c(FALSE, TRUE), method = "radix")
+  career <- rep(1, lay$m)
   has <- lay$sizes > 0
-  first[has] <- years[o][lay$starts[has] + 1L]
-  out <- lay$h / (now - first + 1)
+  career[has] <- age[o][lay$starts[has] + 1L]
+  out <- lay$h / career
   out[!has] <- 0
   out
 }
-est_hc <- function(lay, years, now) group_h(4 * lay$x / (now - years + 1), lay)
-est_awcr <- function(lay, years, now, authors = NULL) {
-  rate <- lay$x / (now - years + 1)
+est_hc <- function(lay, age) group_h(4 * lay$x / age, lay)
+est_awcr <- function(lay, age, authors = NULL) {
+  rate <- lay$x / age
   if (!is.null(authors)) rate <- rate / authors
   group_sum(rate, lay)
 }
@@ -21,6 +22,90 @@ est_hi <- function(lay, authors) {
   ifelse(lay$h > 0, lay$h^2 / pmax(core_authors, 1), 0)
 }
 est_hi_norm <- function(lay, authors) group_h(lay$x / authors, lay)
+
+# Checks the years of n items: numbers, NA where unknown (a vector of
+# logical NAs is all unknown).
+check_years <- function(years, n) {
+  if (is.null(years)) return(NULL)
+  if (is.logical(years) && !is.object(years) && all(is.na(years))) storage.mode(years) <- "double"
+  if (!is.numeric(years) || is.factor(years)) not_numeric(years, "years")
+  if (length(years) != n) stop_arg("years must have the same length as x")
+  if (any(is.infinite(years))) stop_arg("years must be finite")
+  as.double(years)
+}
+
+# Checks the numbers of authors of n items: whole numbers of at least 1, NA
+# where unknown.
+check_authors <- function(authors, n) {
+  if (is.null(authors)) return(NULL)
+  if (is.logical(authors) && !is.object(authors) && all(is.na(authors)))
+    storage.mode(authors) <- "double"
+  if (!is.numeric(authors) || is.factor(authors)) not_numeric(authors, "authors")
+  if (length(authors) != n) stop_arg("authors must have the same length as x")
+  if (any(authors < 1 | authors != floor(authors) | is.infinite(authors), na.rm = TRUE))
+    stop_arg("authors must hold whole numbers of at least 1")
+  as.double(authors)
+}
+
+# `now`: by default the current calendar year.
+check_now <- function(now) {
+  if (is.null(now)) return(current_year())
+  if (!is.numeric(now) || is.object(now) || length(now) != 1L || !is.finite(now))
+    stop_arg("now must be a single finite year, such as 2024")
+  as.double(now)
+}
+
+# The age of each item at `now`, now - year + 1: an item of the current year
+# is in its first year.  Items published after `now` (in press, or dated by
+# next year's issue) count as being in their first year too; one message
+# says how many there are.
+item_age <- function(years, now) {
+  age <- now - years + 1
+  late <- !is.na(age) & age < 1
+  if (any(late)) {
+    k <- sum(late)
+    message(sprintf("%d item%s published after now = %g %s counted with age 1",
+                    k, if (k == 1L) "" else "s", now, if (k == 1L) "is" else "are"))
+    age[late] <- 1
+  }
+  age
+}
+
+# Checks a record with its aligned years and numbers of authors, drops the
+# items with missing values (na.rm) and sorts everything by decreasing count,
+# ties by increasing number of authors (so that the h-core does not depend on
+# the order of the input).  Returns NULL when a missing value makes the
+# result NA, otherwise the counts `x`, the `age` and the `authors` of the
+# items.
+prepare_aligned <- function(x, years = NULL, authors = NULL, now = NULL,
+                            na.rm = FALSE, need_years = FALSE,
+                            need_authors = FALSE) {
+  x <- check_counts_type(x)
+  check_flag(na.rm, "na.rm")
+  if (need_years && is.null(years)) stop_arg("years must be given")
+  if (need_authors && is.null(authors)) stop_arg("authors must be given")
+  n <- length(x)
+  years <- check_years(years, n)
+  authors <- check_authors(authors, n)
+  if (!is.null(years)) now <- check_now(now)
+  x <- as.double(x)
+  check_count_values(x[!is.na(x)], x0 = x)
+  miss <- is.na(x)
+  if (!is.null(years)) miss <- miss | is.na(years)
+  if (!is.null(authors)) miss <- miss | is.na(authors)
+  if (any(miss)) {
+    if (!na.rm) return(NULL)
+    keep <- !miss
+    x <- x[keep]
+    if (!is.null(years)) years <- years[keep]
+    if (!is.null(authors)) authors <- authors[keep]
+  }
+  o <- if (is.null(authors)) order(x, decreasing = TRUE, method = "radix")
+       else order(x, authors, decreasing = c(TRUE, FALSE), method = "radix")
+  list(x = x[o],
+       age = if (!is.null(years)) item_age(years[o], now),
+       authors = if (!is.null(authors)) authors[o])
+}
 
 aligned_record <- function(x, years, authors, now, na.rm, f,
                            need_years = FALSE, need_authors = FALSE) {
@@ -40,10 +125,10 @@ aligned_record <- function(x, years, authors, now, na.rm, f,
 #'   (Hirsch 2005);}
 #' \item{`hc_index`}{the contemporary h-index: the h-index of the scores
 #'   \eqn{4 (now - y + 1)^{-1} c}, which weigh each item's citations \eqn{c}
-#'   by its age (Sidiropoulos et al. 2007, with their \eqn{\gamma = 4},
-#'   \eqn{\delta = 1});}
+#'   by its age (Sidiropoulos et al. 2007, with their \eqn{\gamma = 4}{gamma = 4},
+#'   \eqn{\delta = 1}{delta = 1});}
 #' \item{`awcr`}{the age-weighted citation rate
-#'   \eqn{\sum c / (now - y + 1)} over all items, each divided by its number
+#'   \eqn{\sum c / (now - y + 1)}{sum c / (now - y + 1)} over all items, each divided by its number
 #'   of authors when `authors` is given; `aw_index` is its square root (the
 #'   form Harzing's Publish or Perish reports, after the AR-index of Jin
 #'   2007);}
@@ -55,14 +140,17 @@ aligned_record <- function(x, years, authors, now, na.rm, f,
 #' }
 #'
 #' An item's age is \eqn{now - y + 1}: an item of the current year is in its
-#' first year. The h-core is the \eqn{h} most cited items, ties at the
-#' boundary broken by the order of the input (see [established-indices]).
-#' Indices of an empty record are 0.
+#' first year. `now` is the current calendar year unless given (give it for
+#' a reproducible report); an item published after `now` (in press, or
+#' dated by next year's issue) counts with age 1, and a message says how
+#' many such items there are. The h-core is the \eqn{h} most cited items;
+#' items tied on their count at its boundary enter it by increasing number
+#' of authors, so that no index depends on the order of the input. Indices
+#' of an empty record are 0.
 #'
 #' @inheritParams h_index
 #' @param years the year of publication of each item, aligned with `x`.
-#' @param now the current year; by default the latest year in `years`. It may
-#'   not be earlier than that.
+#' @param now the current year: by default the current calendar year.
 #' @param authors the number of authors of each item, aligned with `x`:
 #'   whole numbers of at least 1.
 #' @param na.rm logical: drop the items with a missing count, year or
@@ -92,6 +180,7 @@ aligned_record <- function(x, years, authors, now, na.rm, f,
 #' years <- c(2015, 2018, 2020, 2022, 2024)
 #' authors <- c(3, 1, 2, 4, 1)
 #' m_quotient(x, years, now = 2024) # h = 4 over 10 years
+#' m_quotient(x, years)             # now = this year
 #' hc_index(x, years, now = 2024)
 #' awcr(x, years, now = 2024)
 #' awcr(x, years, now = 2024, authors = authors)
@@ -106,7 +195,7 @@ NULL
 m_quotient <- function(x, years, now = NULL, na.rm = FALSE) {
   if (missing(years)) years <- NULL
   aligned_record(x, years, NULL, now, na.rm, need_years = TRUE,
-                 function(lay, r) est_m_quotient(lay, r$years, r$now))
+                 function(lay, r) est_m_quotient(lay, r$age))
 }
 
 #' @rdname time-author-indices
@@ -114,7 +203,7 @@ m_quotient <- function(x, years, now = NULL, na.rm = FALSE) {
 hc_index <- function(x, years, now = NULL, na.rm = FALSE) {
   if (missing(years)) years <- NULL
   aligned_record(x, years, NULL, now, na.rm, need_years = TRUE,
-                 function(lay, r) est_hc(lay, r$years, r$now))
+                 function(lay, r) est_hc(lay, r$age))
 }
 
 #' @rdname time-author-indices
@@ -122,7 +211,7 @@ hc_index <- function(x, years, now = NULL, na.rm = FALSE) {
 awcr <- function(x, years, now = NULL, authors = NULL, na.rm = FALSE) {
   if (missing(years)) years <- NULL
   aligned_record(x, years, authors, now, na.rm, need_years = TRUE,
-                 function(lay, r) est_awcr(lay, r$years, r$now, r$authors))
+                 function(lay, r) est_awcr(lay, r$age, r$authors))
 }
 
 #' @rdname time-author-indices

@@ -9,50 +9,74 @@
 ZARVO computes impact indices of citation records, exactly and fast, with
 a small C++ core, and the exact distribution of the h-index when citation
 counts follow a Pareto type II law. Every function takes a record as it
-comes (counts in any order, integer or double, possibly with `NA`).
+comes (counts in any order, integer or double, possibly with \code{NA}).
 }
 \section{Step-function indices}{
 
-[h_index()] (the h-index, by binary search or scan), [g_index()] (the
-g-index) and [s_statistic()] (the S-statistic of values on a common
+\code{\link[=h_index]{h_index()}} (the h-index, by binary search or scan), \code{\link[=g_index]{g_index()}} (the
+g-index) and \code{\link[=s_statistic]{s_statistic()}} (the S-statistic of values on a common
 scale).
 }
 
 \section{Geometric indices}{
 
-[rp_index()] (radius of the largest \eqn{\ell_p} quarter-ball under the
-citation curve, for finite p and p = Inf) and [lp_index()] (semi-axes of
-the largest \eqn{\ell_p} quarter-ellipse; for p = Inf the largest
+\code{\link[=rp_index]{rp_index()}} (radius of the largest \eqn{\ell_p}{l_p} quarter-ball under the
+citation curve, for finite p and p = Inf) and \code{\link[=lp_index]{lp_index()}} (semi-axes of
+the largest \eqn{\ell_p}{l_p} quarter-ellipse; for p = Inf the largest
 rectangle).
 }
 
 \section{Established indices}{
 
-Of the h-core and Hirsch type ([established-indices]): [e_index()],
-[hg_index()], [a_index()], [r_index()], [h2_index()], [i_index()] (i10),
-[w_index()], [maxprod()], [real_h_index()], [rational_h_index()],
-[tapered_h_index()]. With publication years and numbers of authors
-([time-author-indices]): [m_quotient()], [hc_index()], [awcr()],
-[aw_index()], [hi_index()], [hi_norm()].
+Of the h-core and Hirsch type (\link{established-indices}): \code{\link[=e_index]{e_index()}},
+\code{\link[=hg_index]{hg_index()}}, \code{\link[=a_index]{a_index()}}, \code{\link[=r_index]{r_index()}}, \code{\link[=h2_index]{h2_index()}}, \code{\link[=i_index]{i_index()}} (i10),
+\code{\link[=w_index]{w_index()}}, \code{\link[=maxprod]{maxprod()}}, \code{\link[=real_h_index]{real_h_index()}}, \code{\link[=rational_h_index]{rational_h_index()}},
+\code{\link[=tapered_h_index]{tapered_h_index()}}. With publication years and numbers of authors
+(\link{time-author-indices}): \code{\link[=m_quotient]{m_quotient()}}, \code{\link[=hc_index]{hc_index()}}, \code{\link[=awcr]{awcr()}},
+\code{\link[=aw_index]{aw_index()}}, \code{\link[=hi_index]{hi_index()}}, \code{\link[=hi_norm]{hi_norm()}}.
 }
 
 \section{The h-index distribution under Pareto type II}{
 
-[dhindex()], [phindex()], [qhindex()] and [rhindex()].
+\code{\link[=dhindex]{dhindex()}}, \code{\link[=phindex]{phindex()}}, \code{\link[=qhindex]{qhindex()}} and \code{\link[=rhindex]{rhindex()}}.
 }
 
 \section{Pareto II model and plots}{
 
-[fit_pareto2()] (maximum likelihood), [hindex_model()] (the observed h
-against its fitted distribution), [rpareto2()], [plot_record()] and
-[plot_hindex()].
+\code{\link[=fit_pareto2]{fit_pareto2()}} (maximum likelihood), \code{\link[=hindex_model]{hindex_model()}} (the observed h
+against its fitted distribution), \code{\link[=rpareto2]{rpareto2()}}, \code{\link[=plot_record]{plot_record()}} and
+\code{\link[=plot_hindex]{plot_hindex()}}.
 }
 
 \section{Many records at once}{
 
-[impact()] tabulates every index for one record or for many records
-given by a grouping vector. The data set [citations] holds a synthetic
+\code{\link[=impact]{impact()}} tabulates every index for one record or for many records
+given by a grouping vector. The data set \link{citations} holds a synthetic
 record of a few hundred authors to try it on.
+}
+
+\section{Conventions shared by every function}{
+
+\describe{
+\item{The exponent \code{p}}{of the \eqn{r_p}- and \eqn{l_p}-indices is 2 by
+default wherever it appears (\code{\link[=rp_index]{rp_index()}}, \code{\link[=lp_index]{lp_index()}}, \code{\link[=impact]{impact()}},
+\code{\link[=plot_record]{plot_record()}}).}
+\item{The year \code{now}}{of the indices that use publication years is the
+current calendar year by default; give it for a reproducible report.
+Items published after \code{now} count with age 1, and a message says so.}
+\item{Missing values}{make an index \code{NA}, unless \code{na.rm = TRUE} drops the
+items that lack what the index needs; a missing year or number of
+authors affects only the indices that use it. Functions that cannot
+return \code{NA} (\code{\link[=fit_pareto2]{fit_pareto2()}}, \code{\link[=hindex_model]{hindex_model()}}, \code{\link[=plot_record]{plot_record()}}) stop
+instead and point to \code{na.rm = TRUE}. The distribution functions follow
+R's rules: \code{NA} in, \code{NA} out.}
+\item{Order}{Results never depend on the order of the items: records are
+sorted, and items tied on their count enter the h-core by increasing
+number of authors.}
+\item{Groups}{\code{\link[=impact]{impact()}} sorts its rows by group, as \code{\link[=aggregate]{aggregate()}} does.}
+\item{Errors}{name the function called and the argument, and say what to
+do where the mistake is common; they have the class \code{"zarvo_error"}.}
+}
 }
 
 \author{

@@ -7,14 +7,14 @@
 \format{
 A data frame with one row per item and the columns
 \describe{
-  \item{author}{the author's identifier, `"A001"` to `"A300"`;}
-  \item{year}{the year of publication;}
-  \item{coauthors}{the number of authors of the item;}
-  \item{citations}{the number of citations the item received.}
+\item{author}{the author's identifier, \code{"A001"} to \code{"A300"};}
+\item{year}{the year of publication;}
+\item{coauthors}{the number of authors of the item;}
+\item{citations}{the number of citations the item received.}
 }
 }
 \source{
-Synthetic; see `data-raw/citations.R`.
+Synthetic; see \code{data-raw/citations.R}.
 }
 \usage{
 citations
@@ -22,7 +22,7 @@ citations
 \description{
 Citation counts of the items of 300 fictitious authors, drawn from Pareto
 type II laws whose shape and scale vary from author to author, as produced
-by the script `data-raw/citations.R` in the package sources.
+by the script \code{data-raw/citations.R} in the package sources.
 }
 \examples{
 head(citations)

@@ -40,14 +40,14 @@ tapered_h_index(x, na.rm = FALSE)
 \arguments{
 \item{x}{a numeric vector of non-negative citation counts, one per item.}
 
-\item{na.rm}{logical: drop `NA` and `NaN` counts? When `FALSE`, a record
-holding one gives `NA`.}
+\item{na.rm}{logical: drop \code{NA} and \code{NaN} counts? When \code{FALSE}, a record
+holding one gives \code{NA}.}
 
-\item{k}{the citation threshold of `i_index`.}
+\item{k}{the citation threshold of \code{i_index}.}
 }
 \value{
-A double; `NA` for a record with missing counts unless
-  `na.rm = TRUE`.
+A double; \code{NA} for a record with missing counts unless
+\code{na.rm = TRUE}.
 }
 \description{
 Indices that the common citation-analysis tools report beside the
@@ -57,33 +57,33 @@ h-core its \eqn{h} most cited items.
 }
 \details{
 \describe{
-\item{`e_index`}{the excess citations of the h-core beyond the \eqn{h^2}
-  that the h-index accounts for, \eqn{\sqrt{\sum_{j \le h} x_j - h^2}}
-  (Zhang 2009);}
-\item{`hg_index`}{the geometric mean of the h- and g-index,
-  \eqn{\sqrt{h g}} (Alonso et al. 2010);}
-\item{`a_index`}{the mean number of citations of the h-core (Jin 2006);}
-\item{`r_index`}{\eqn{\sqrt{\sum_{j \le h} x_j}} (Jin et al. 2007);}
-\item{`h2_index`}{the largest \eqn{k} such that \eqn{k} items have at
-  least \eqn{k^2} citations each (Kosmulski 2006);}
-\item{`i_index`}{the number of items with at least `k` citations; `k = 10`
-  gives the i10-index that Google Scholar reports;}
-\item{`w_index`}{the largest \eqn{w} such that \eqn{w} items have at least
-  \eqn{10 w} citations each (Wu 2010);}
-\item{`maxprod`}{\eqn{\max_k k x_k}, the area of the largest rectangle
-  under the citation curve (Kosmulski 2007);}
-\item{`real_h_index`}{the abscissa at which the line through
-  \eqn{(h, x_h)} and \eqn{(h + 1, x_{h + 1})} crosses the diagonal,
-  \eqn{((h + 1) x_h - h x_{h + 1}) / (1 + x_h - x_{h + 1})}, a value in
-  \eqn{[h, h + 1)} (Rousseau 2006);}
-\item{`rational_h_index`}{\eqn{h + 1 - m / (2h + 1)}, where \eqn{m} is the
-  number of citations that the \eqn{h + 1} most cited items still lack
-  for an h-index of \eqn{h + 1}, and \eqn{2h + 1} is the most they can
-  lack; a value in \eqn{(h, h + 1]} (Ruane and Tol 2008);}
-\item{`tapered_h_index`}{every citation in the Ferrers diagram of the
-  record counts: the \eqn{i}-th citation of the item of rank \eqn{j}
-  scores \eqn{1 / (2 \max(i, j) - 1)}, so that an \eqn{h \times h} square
-  scores \eqn{h} (Anderson et al. 2008).}
+\item{\code{e_index}}{the excess citations of the h-core beyond the \eqn{h^2}
+that the h-index accounts for, \eqn{\sqrt{\sum_{j \le h} x_j - h^2}}{sqrt(sum_{j <= h} x_j - h^2)}
+(Zhang 2009);}
+\item{\code{hg_index}}{the geometric mean of the h- and g-index,
+\eqn{\sqrt{h g}}{sqrt(h g)} (Alonso et al. 2010);}
+\item{\code{a_index}}{the mean number of citations of the h-core (Jin 2006);}
+\item{\code{r_index}}{\eqn{\sqrt{\sum_{j \le h} x_j}}{sqrt(sum_{j <= h} x_j)} (Jin et al. 2007);}
+\item{\code{h2_index}}{the largest \eqn{k} such that \eqn{k} items have at
+least \eqn{k^2} citations each (Kosmulski 2006);}
+\item{\code{i_index}}{the number of items with at least \code{k} citations; \code{k = 10}
+gives the i10-index that Google Scholar reports;}
+\item{\code{w_index}}{the largest \eqn{w} such that \eqn{w} items have at least
+\eqn{10 w} citations each (Wu 2010);}
+\item{\code{maxprod}}{\eqn{\max_k k x_k}{max_k k x_k}, the area of the largest rectangle
+under the citation curve (Kosmulski 2007);}
+\item{\code{real_h_index}}{the abscissa at which the line through
+\eqn{(h, x_h)} and \eqn{(h + 1, x_{h + 1})} crosses the diagonal,
+\eqn{((h + 1) x_h - h x_{h + 1}) / (1 + x_h - x_{h + 1})}, a value in
+\eqn{[h, h + 1)} (Rousseau 2006);}
+\item{\code{rational_h_index}}{\eqn{h + 1 - m / (2h + 1)}, where \eqn{m} is the
+number of citations that the \eqn{h + 1} most cited items still lack
+for an h-index of \eqn{h + 1}, and \eqn{2h + 1} is the most they can
+lack; a value in \eqn{(h, h + 1]} (Ruane and Tol 2008);}
+\item{\code{tapered_h_index}}{every citation in the Ferrers diagram of the
+record counts: the \eqn{i}-th citation of the item of rank \eqn{j}
+scores \eqn{1 / (2 \max(i, j) - 1)}{1 / (2 max(i, j) - 1)}, so that an \eqn{h \times h}{h x h} square
+scores \eqn{h} (Anderson et al. 2008).}
 }
 
 Conventions at the edges, the same in every function: an empty or
@@ -91,7 +91,8 @@ uncited record has \eqn{h = 0} and an empty h-core, whose sum is 0, so the
 e-, a- and r-index are 0 (the a-index, a mean over no items, is taken as
 0). The h-core is exactly the \eqn{h} most cited items; items tied with
 the \eqn{h}-th one beyond rank \eqn{h} are not in it (which matters only
-for the indices that look at more than citations, such as [hi_index()]).
+for the indices that look at more than citations, such as \code{\link[=hi_index]{hi_index()}},
+where tied items enter by increasing number of authors).
 The real h-index is 0 when \eqn{h = 0}; when \eqn{h = n} the record is
 continued by an uncited item, \eqn{x_{n + 1} = 0}, as is the missing item
 \eqn{h + 1} of the rational h-index. The tapered h-index counts whole
@@ -114,41 +115,41 @@ tapered_h_index(x)
 \references{
 Alonso, S., Cabrerizo, F. J., Herrera-Viedma, E. and Herrera, F. (2010).
 hg-index: a new index to characterize the scientific output of
-researchers based on the h- and g-indices. *Scientometrics*, 82(2),
+researchers based on the h- and g-indices. \emph{Scientometrics}, 82(2),
 391--400. \doi{10.1007/s11192-009-0047-5}
 
 Anderson, T. R., Hankin, R. K. S. and Killworth, P. D. (2008). Beyond the
 Durfee square: enhancing the h-index to score total publication output.
-*Scientometrics*, 76(3), 577--588. \doi{10.1007/s11192-007-2071-2}
+\emph{Scientometrics}, 76(3), 577--588. \doi{10.1007/s11192-007-2071-2}
 
 Jin, B. (2006). h-index: an evaluation indicator proposed by scientist.
-*Science Focus*, 1(1), 8--9.
+\emph{Science Focus}, 1(1), 8--9.
 
 Jin, B., Liang, L., Rousseau, R. and Egghe, L. (2007). The R- and
-AR-indices: complementing the h-index. *Chinese Science Bulletin*, 52(6),
+AR-indices: complementing the h-index. \emph{Chinese Science Bulletin}, 52(6),
 855--863. \doi{10.1007/s11434-007-0145-9}
 
 Kosmulski, M. (2006). A new Hirsch-type index saves time and works
-equally well as the original h-index. *ISSI Newsletter*, 2(3), 4--6.
+equally well as the original h-index. \emph{ISSI Newsletter}, 2(3), 4--6.
 
 Kosmulski, M. (2007). MAXPROD: a new index for assessment of the
 scientific output of an individual, and a comparison with the h-index.
-*Cybermetrics*, 11(1), paper 5.
+\emph{Cybermetrics}, 11(1), paper 5.
 
 Rousseau, R. (2006). Simple models and the corresponding h- and g-index.
 E-LIS, \url{http://eprints.rclis.org/6153/}.
 
 Ruane, F. and Tol, R. S. J. (2008). Rational (successive) h-indices: an
-application to economics in the Republic of Ireland. *Scientometrics*,
+application to economics in the Republic of Ireland. \emph{Scientometrics},
 75(2), 395--405. \doi{10.1007/s11192-007-1869-7}
 
 Wu, Q. (2010). The w-index: a measure to assess scientific impact by
-focusing on widely cited papers. *Journal of the American Society for
-Information Science and Technology*, 61(3), 609--614.
+focusing on widely cited papers. \emph{Journal of the American Society for
+Information Science and Technology}, 61(3), 609--614.
 \doi{10.1002/asi.21276}
 
 Zhang, C.-T. (2009). The e-index, complementing the h-index for excess
-citations. *PLoS ONE*, 4(5), e5429. \doi{10.1371/journal.pone.0005429}
+citations. \emph{PLoS ONE}, 4(5), e5429. \doi{10.1371/journal.pone.0005429}
 }
 \seealso{
 Other established indices: 

@@ -4,16 +4,19 @@
 \alias{fit_pareto2}
 \title{Fit a Pareto type II law to citation counts}
 \usage{
-fit_pareto2(x)
+fit_pareto2(x, na.rm = FALSE)
 }
 \arguments{
 \item{x}{a numeric vector of non-negative counts (at least two).}
+
+\item{na.rm}{logical: drop missing counts? When \code{FALSE}, a missing count
+is an error.}
 }
 \value{
-An object of class `"zarvo_pareto2"`: a list with `estimate`
-  (named `shape`, `scale`), `se`, `vcov`, `loglik`, `n` and `discrete`
-  (whether the whole-count likelihood was used). It has `print`, `coef`,
-  `vcov` and `logLik` methods.
+An object of class \code{"zarvo_pareto2"}: a list with \code{estimate}
+(named \code{shape}, \code{scale}), \code{se}, \code{vcov}, \code{loglik}, \code{n} and \code{discrete}
+(whether the whole-count likelihood was used). It has \code{print}, \code{coef},
+\code{vcov} and \code{logLik} methods.
 }
 \description{
 Maximum-likelihood estimates of the shape \eqn{k} and scale \eqn{s} of
@@ -22,16 +25,16 @@ x))^k}, with standard errors from the observed information.
 }
 \details{
 Whole counts are taken as the whole parts of Pareto II values, the model
-under which [dhindex()] gives the distribution of the h-index: a count
+under which \code{\link[=dhindex]{dhindex()}} gives the distribution of the h-index: a count
 \eqn{c} has probability \eqn{(s / (s + c))^k - (s / (s + c + 1))^k}.
 Counts that are not all whole numbers are taken as Pareto II values
 themselves (the continuous likelihood; for fixed \eqn{s} it is maximised
-by \eqn{k(s) = n / \sum \log(1 + x_i / s)}, and the profile in \eqn{s}
+by \eqn{k(s) = n / \sum \log(1 + x_i / s)}{k(s) = n / sum log(1 + x_i / s)}, and the profile in \eqn{s}
 is maximised numerically).
 
 A finite maximum exists only when the sample is more dispersed than the
 exponential (for whole counts, the geometric) law that the Pareto II law
-approaches as \eqn{k, s \to \infty}; otherwise the likelihood keeps
+approaches as \eqn{k, s \to \infty}{k, s -> Inf}; otherwise the likelihood keeps
 growing towards that limit and the function stops with an error, as it
 does for a record of zeros or of a single distinct value.
 }
@@ -43,8 +46,8 @@ fit
 coef(fit)
 }
 \references{
-Arnold, B. C. (2015). *Pareto Distributions*, 2nd ed.
-  Chapman and Hall/CRC.
+Arnold, B. C. (2015). \emph{Pareto Distributions}, 2nd ed.
+Chapman and Hall/CRC.
 }
 \seealso{
 Other Pareto II model: 

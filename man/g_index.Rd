@@ -9,11 +9,11 @@ g_index(x, na.rm = FALSE)
 \arguments{
 \item{x}{a numeric vector of non-negative citation counts, one per item.}
 
-\item{na.rm}{logical: drop `NA` and `NaN` counts? When `FALSE`, a record
-holding one gives `NA`.}
+\item{na.rm}{logical: drop \code{NA} and \code{NaN} counts? When \code{FALSE}, a record
+holding one gives \code{NA}.}
 }
 \value{
-The g-index, a double between 0 and `length(x)`.
+The g-index, a double between 0 and \code{length(x)}.
 }
 \description{
 The g-index is the largest number g such that the g most cited items
@@ -30,7 +30,7 @@ g_index(c(3, 0, 0))  # 1
 }
 \references{
 Egghe, L. (2006). Theory and practise of the g-index.
-  *Scientometrics*, 69(1), 131--152. \doi{10.1007/s11192-006-0144-7}
+\emph{Scientometrics}, 69(1), 131--152. \doi{10.1007/s11192-006-0144-7}
 }
 \seealso{
 Other step-function indices: 

@@ -9,16 +9,16 @@ h_index(x, method = c("binary", "scan"), na.rm = FALSE)
 \arguments{
 \item{x}{a numeric vector of non-negative citation counts, one per item.}
 
-\item{method}{`"binary"` (the default) finds h by a binary search in
-O(log n) steps; `"scan"` walks down the sorted record. Both give the
+\item{method}{\code{"binary"} (the default) finds h by a binary search in
+O(log n) steps; \code{"scan"} walks down the sorted record. Both give the
 same result.}
 
-\item{na.rm}{logical: drop `NA` and `NaN` counts? When `FALSE`, a record
-holding one gives `NA`.}
+\item{na.rm}{logical: drop \code{NA} and \code{NaN} counts? When \code{FALSE}, a record
+holding one gives \code{NA}.}
 }
 \value{
-The h-index, a double between 0 and `length(x)`; 0 for an empty
-  record, `NA` for a record with missing counts unless `na.rm = TRUE`.
+The h-index, a double between 0 and \code{length(x)}; 0 for an empty
+record, \code{NA} for a record with missing counts unless \code{na.rm = TRUE}.
 }
 \description{
 The h-index is the largest number h such that h of the items have been
@@ -37,11 +37,11 @@ h_index(c(10, NA, 4), na.rm = TRUE) # 2
 }
 \references{
 Hirsch, J. E. (2005). An index to quantify an individual's
-  scientific research output. *Proceedings of the National Academy of
-  Sciences*, 102(46), 16569--16572. \doi{10.1073/pnas.0507655102}
+scientific research output. \emph{Proceedings of the National Academy of
+Sciences}, 102(46), 16569--16572. \doi{10.1073/pnas.0507655102}
 }
 \seealso{
-[g_index()], [rp_index()], [impact()] for all indices at once.
+\code{\link[=g_index]{g_index()}}, \code{\link[=rp_index]{rp_index()}}, \code{\link[=impact]{impact()}} for all indices at once.
 
 Other step-function indices: 
 \code{\link{g_index}()},

@@ -27,43 +27,43 @@ rhindex(nn, n, shape, scale)
 
 \item{log, log.p}{logical: are probabilities given as their logarithms?}
 
-\item{lower.tail}{logical: if `TRUE` (the default) probabilities are
+\item{lower.tail}{logical: if \code{TRUE} (the default) probabilities are
 \eqn{P(H \le q)}, otherwise \eqn{P(H > q)}.}
 
 \item{p}{a vector of probabilities.}
 
-\item{nn}{the number of values to draw; if `length(nn) > 1`, its length
+\item{nn}{the number of values to draw; if \code{length(nn) > 1}, its length
 is taken.}
 }
 \value{
-`dhindex` gives the mass, `phindex` the distribution function,
-  `qhindex` the quantile function (the smallest \eqn{h} in \eqn{0, \dots,
-  n} with \eqn{P(H \le h) \ge p}) and `rhindex` random h-indices. All
-  arguments but `log`, `lower.tail` and `log.p` are recycled to the
-  length of the longest one (`nn` for `rhindex`). Invalid parameters (a
-  negative, non-whole or too large `n`, a non-positive or infinite `shape` or
-  `scale`) give `NaN` with a warning; `NA` in any argument gives `NA`.
+\code{dhindex} gives the mass, \code{phindex} the distribution function,
+\code{qhindex} the quantile function (the smallest \eqn{h} in \eqn{0, \dots,
+  n} with \eqn{P(H \le h) \ge p}) and \code{rhindex} random h-indices. All
+arguments but \code{log}, \code{lower.tail} and \code{log.p} are recycled to the
+length of the longest one (\code{nn} for \code{rhindex}). Invalid parameters (a
+negative, non-whole or too large \code{n}, a non-positive or infinite \code{shape} or
+\code{scale}) give \code{NaN} with a warning; \code{NA} in any argument gives \code{NA}.
 }
 \description{
 Density (probability mass), distribution function, quantile function and
-random generation for the h-index \eqn{H} of `n` independent citation
-counts that follow a Pareto type II (Lomax) distribution with shape `shape`
-and scale `scale`, whose distribution function is
+random generation for the h-index \eqn{H} of \code{n} independent citation
+counts that follow a Pareto type II (Lomax) distribution with shape \code{shape}
+and scale \code{scale}, whose distribution function is
 \eqn{F(x) = 1 - (s / (s + x))^k} for \eqn{x \ge 0}.
 }
 \details{
-\eqn{H \le h} holds exactly when fewer than \eqn{h + 1} of the `n` counts
+\eqn{H \le h} holds exactly when fewer than \eqn{h + 1} of the \code{n} counts
 reach \eqn{h + 1}, so that
-\deqn{P(H \le h) = I_{F(h + 1)}(n - h, h + 1), \quad h = 0, \dots, n - 1,}
-with \eqn{I} the regularized incomplete beta function (R's [pbeta()]),
+\deqn{P(H \le h) = I_{F(h + 1)}(n - h, h + 1), \quad h = 0, \dots, n - 1,}{P(H <= h) = I_F(h + 1)(n - h, h + 1),   h = 0, ..., n - 1,}
+with \eqn{I} the regularized incomplete beta function (R's \code{\link[=pbeta]{pbeta()}}),
 and \eqn{P(H \le n) = 1}. The values are exact up to the accuracy of
-`pbeta`; the upper tail (`lower.tail = FALSE`) is computed directly, not
+\code{pbeta}; the upper tail (\code{lower.tail = FALSE}) is computed directly, not
 as one minus the lower tail, and so are the masses in the upper half of
 the distribution (as differences of upper tails), so that small
 probabilities keep their relative accuracy.
 
-As for R's other discrete distributions, `dhindex` is 0 (with a warning)
-at non-whole `x`, and `phindex` uses the whole part of `q`.
+As for R's other discrete distributions, \code{dhindex} is 0 (with a warning)
+at non-whole \code{x}, and \code{phindex} uses the whole part of \code{q}.
 }
 \examples{
 # 50 items whose citations follow a Pareto II law with shape 1.5, scale 4
@@ -75,18 +75,18 @@ rhindex(5, n = 50, shape = 1.5, scale = 4)
 sum(dhindex(0:50, 50, 1.5, 4)) # 1
 }
 \references{
-Arnold, B. C. (2015). *Pareto Distributions*, 2nd ed.
-  Chapman and Hall/CRC.
+Arnold, B. C. (2015). \emph{Pareto Distributions}, 2nd ed.
+Chapman and Hall/CRC.
 
-  David, H. A. and Nagaraja, H. N. (2003). *Order Statistics*, 3rd ed.
-  Wiley, Section 2.1 (the distribution of an order statistic as an
-  incomplete beta function).
+David, H. A. and Nagaraja, H. N. (2003). \emph{Order Statistics}, 3rd ed.
+Wiley, Section 2.1 (the distribution of an order statistic as an
+incomplete beta function).
 
-  Hirsch, J. E. (2005). An index to quantify an individual's scientific
-  research output. *Proceedings of the National Academy of Sciences*,
-  102(46), 16569--16572. \doi{10.1073/pnas.0507655102}
+Hirsch, J. E. (2005). An index to quantify an individual's scientific
+research output. \emph{Proceedings of the National Academy of Sciences},
+102(46), 16569--16572. \doi{10.1073/pnas.0507655102}
 }
 \seealso{
-[h_index()].
+\code{\link[=h_index]{h_index()}}.
 }
 \concept{h-index distribution}

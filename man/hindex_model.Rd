@@ -4,22 +4,25 @@
 \alias{hindex_model}
 \title{The h-index of a record against its Pareto type II model}
 \usage{
-hindex_model(x, level = 0.95)
+hindex_model(x, level = 0.95, na.rm = FALSE)
 }
 \arguments{
 \item{x}{a numeric vector of non-negative citation counts.}
 
 \item{level}{the probability of the central interval.}
+
+\item{na.rm}{logical: drop missing counts? When \code{FALSE}, a missing count
+is an error.}
 }
 \value{
-An object of class `"zarvo_hindex_model"`: a list with `fit`,
-  `observed`, `expected`, `interval` and `p_upper` (\eqn{P(H \ge}
-  observed\eqn{)}), with a `print` method.
+An object of class \code{"zarvo_hindex_model"}: a list with \code{fit},
+\code{observed}, \code{expected}, \code{interval} and \code{p_upper} (\eqn{P(H \ge}
+observed\eqn{)}), with a \code{print} method.
 }
 \description{
-Fits a Pareto type II law to a citation record ([fit_pareto2()]) and sets
+Fits a Pareto type II law to a citation record (\code{\link[=fit_pareto2]{fit_pareto2()}}) and sets
 the observed h-index against the distribution of the h-index of as many
-items under the fit: its expected value, its central 95% interval and the
+items under the fit: its expected value, its central 95\\% interval and the
 probability of an h-index at least as large as the observed one.
 }
 \examples{

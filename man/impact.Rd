@@ -17,45 +17,49 @@ impact(
 \arguments{
 \item{x}{a numeric vector of non-negative citation counts.}
 
-\item{by}{`NULL` (one record), or a vector (or factor) of the same length
-as `x` that says which record each count belongs to.}
+\item{by}{\code{NULL} (one record), a vector or factor of the same length as
+\code{x} that says which record each count belongs to, or a list of such
+vectors or a data frame (one record per combination of their values
+that occurs). The grouping columns of the result are named after the
+names of the list or data frame, \code{group} for a single unnamed vector.}
 
-\item{p}{the exponent of the r_p- and l_p-indices: a single positive
-number, or `Inf`.}
+\item{p}{the exponent of the \eqn{r_p}- and \eqn{l_p}-indices: a single
+positive number, or \code{Inf} (2 by default, as everywhere in the package).}
 
-\item{na.rm}{logical: drop the items with a missing count (or year, or
-number of authors)? When `FALSE`, a record holding one gets `NA` in
-every column but `group`.}
+\item{na.rm}{logical: drop the items with a missing count (and, for the
+columns that need them, a missing year or number of authors)?}
 
-\item{years, authors}{optional vectors aligned with `x`: the year of
+\item{years, authors}{optional vectors aligned with \code{x}: the year of
 publication and the number of authors of each item. They add the
 columns of the indices that need them.}
 
-\item{now}{the current year for the indices that use `years`; by default
-the latest year in `years` (over all records).}
+\item{now}{the current year for the indices that use \code{years}: by default
+the current calendar year; give it for a reproducible report.}
 }
 \value{
-A data frame with one row per record, in the order in which the
-  records first appear in `by` (one row when `by` is `NULL`), and the
-  columns
-  \describe{
-  \item{`group`}{the record's value of `by` (only when `by` is given);}
-  \item{`items`}{the number of items (after removing missing counts with
-    `na.rm = TRUE`);}
-  \item{`citations`}{the total number of citations;}
-  \item{`h`, `g`}{the h- and g-index ([h_index()], [g_index()]);}
-  \item{`rp`, `r_inf`}{the r_p-index for the given `p` and for
-    `p = Inf` ([rp_index()]);}
-  \item{`lp_a`, `lp_b`}{the semi-axes of the l_p-index ([lp_index()]);}
-  \item{`linf_a`, `linf_b`}{the sides of the l_infinity rectangle;}
-  \item{`e`, `hg`, `a`, `r`, `h2`, `i10`, `w`, `maxprod`, `real_h`,
-    `rational_h`, `tapered_h`}{the indices of [established-indices];}
-  \item{`m_quotient`, `hc`, `awcr`, `aw`}{with `years`
-    ([time-author-indices]);}
-  \item{`hi`, `hi_norm`}{with `authors`;}
-  \item{`awcr_pa`, `aw_pa`}{with both: the age-weighted citation rate
-    with each item's citations divided by its number of authors.}
-  }
+A data frame with one row per record, sorted by group (one row
+when \code{by} is \code{NULL}), and the columns
+\describe{
+\item{\code{group} (or the names of \code{by})}{the grouping values of the record
+(only when \code{by} is given);}
+\item{\code{items}}{the number of items (after removing missing counts with
+\code{na.rm = TRUE});}
+\item{\code{citations}}{the total number of citations;}
+\item{\code{h}, \code{g}}{the h- and g-index (\code{\link[=h_index]{h_index()}}, \code{\link[=g_index]{g_index()}});}
+\item{\code{rp}, \code{r_inf}}{the \eqn{r_p}-index for the given \code{p} and for
+\code{p = Inf} (\code{\link[=rp_index]{rp_index()}});}
+\item{\code{lp_a}, \code{lp_b}}{the semi-axes of the \eqn{l_p}-index
+(\code{\link[=lp_index]{lp_index()}});}
+\item{\code{linf_a}, \code{linf_b}}{the sides of the \eqn{l_\infty}{l_Inf}
+rectangle;}
+\item{\code{e}, \code{hg}, \code{a}, \code{r}, \code{h2}, \code{i10}, \code{w}, \code{maxprod}, \code{real_h},
+\code{rational_h}, \code{tapered_h}}{the indices of \link{established-indices};}
+\item{\code{m_quotient}, \code{hc}, \code{awcr}, \code{aw}}{with \code{years}
+(\link{time-author-indices});}
+\item{\code{hi}, \code{hi_norm}}{with \code{authors};}
+\item{\code{awcr_pa}, \code{aw_pa}}{with both: the age-weighted citation rate
+with each item's citations divided by its number of authors.}
+}
 }
 \description{
 Tabulates the number of items, the total number of citations and the
@@ -63,16 +67,37 @@ indices of this package for one citation record, or for many records at
 once (one per author, journal or institution, say).
 }
 \details{
-With `by`, the counts are checked and put in order once for all records
+With \code{by}, the counts are checked and put in order once for all records
 (one ordering by group and decreasing count); each record is then handed
-to the native routines as it is. In an interactive session a long run
-shows a progress bar on the standard error stream.
+to the native routines as it is. The rows come sorted by group, as from
+\code{\link[=aggregate]{aggregate()}} and dplyr's \code{summarise()}: factors in the order of their
+levels (levels that do not occur are left out), other values in
+increasing order (character strings in the C locale, as
+\code{order(method = "radix")} sorts them), several grouping vectors one
+after another. A missing grouping value is a group of its own and sorts
+last. In an interactive session a long run shows a progress bar on the
+standard error stream.
+
+Missing values: an item whose count is missing makes its record \code{NA} in
+every column, unless \code{na.rm = TRUE} drops it. A missing year or number of
+authors affects only the columns that need it: the counts-only columns
+use every item with a count, and the columns of \code{years} and \code{authors}
+are computed on the items that have what they need when \code{na.rm = TRUE},
+and are \code{NA} for the record otherwise. Items published after \code{now} count
+with age 1 (see \link{time-author-indices}). No column depends on the order
+of the rows: items tied on their count enter the h-core by increasing
+number of authors.
 }
 \examples{
 impact(c(10, 8, 5, 4, 3, 0))
-impact(c(10, 8, 5, 4, 3, 0, 7, 7, 1), by = rep(c("A", "B"), c(6, 3)))
+impact(c(10, 8, 5, 4, 3, 0, 7, 7, 1), by = rep(c("B", "A"), c(6, 3)))
 tab <- impact(citations$citations, by = citations$author,
-              years = citations$year, authors = citations$coauthors)
+              years = citations$year, authors = citations$coauthors,
+              now = 2025)
 head(tab[, c("group", "h", "g", "hc", "hi_norm", "awcr")])
+# one row per author and year of publication
+by_year <- impact(citations$citations,
+                  by = list(author = citations$author, year = citations$year))
+head(by_year[, c("author", "year", "items", "h")])
 }
 \concept{impact tables}

@@ -4,28 +4,29 @@
 \alias{lp_index}
 \title{The l_p-index}
 \usage{
-lp_index(x, p = 1, na.rm = FALSE)
+lp_index(x, p = 2, na.rm = FALSE)
 }
 \arguments{
 \item{x}{a numeric vector of non-negative citation counts, one per item.}
 
-\item{p}{the exponent: a single positive number, or `Inf`.}
+\item{p}{the exponent: a single positive number, or \code{Inf}; 2 by default,
+as everywhere in the package.}
 
-\item{na.rm}{logical: drop `NA` and `NaN` counts? When `FALSE`, a record
-holding one gives `NA`.}
+\item{na.rm}{logical: drop \code{NA} and \code{NaN} counts? When \code{FALSE}, a record
+holding one gives \code{NA}.}
 }
 \value{
-A named double vector `c(a = , b = )`: the semi-axis along the
-  items and the one along the citations; `c(a = 0, b = 0)` for an empty
-  or uncited record.
+A named double vector \code{c(a = , b = )}: the semi-axis along the
+items and the one along the citations; \code{c(a = 0, b = 0)} for an empty
+or uncited record.
 }
 \description{
-The l_p-index describes the largest \eqn{\ell_p} quarter-ellipse
-\eqn{\{(t, y) \ge 0 : (t/a)^p + (y/b)^p \le 1\}} that fits under the
+The l_p-index describes the largest \eqn{\ell_p}{l_p} quarter-ellipse
+\eqn{\{(t, y) \ge 0 : (t/a)^p + (y/b)^p \le 1\}}{{(t, y) >= 0 : (t/a)^p + (y/b)^p <= 1}} that fits under the
 citation step function, the largest being the one with the greatest
-product \eqn{a b}. It is reported as the pair of semi-axes: `a` counts
-items, `b` counts citations, so a record is summarised by both its
-breadth and its depth. For `p = Inf` the ellipse is a rectangle and the
+product \eqn{a b}. It is reported as the pair of semi-axes: \code{a} counts
+items, \code{b} counts citations, so a record is summarised by both its
+breadth and its depth. For \code{p = Inf} the ellipse is a rectangle and the
 index is the largest rectangle under the step function (whose area is the
 largest product of a rank and its citation count).
 }
@@ -35,7 +36,7 @@ chosen. Counts that lie within \eqn{10^{-9}} of the level above them count
 as the same level. The computation runs on the p-th power scale; where
 the counts are too large or too small for it, they are divided by the
 largest count first (the index scales with the citation axis), and where
-even \eqn{n^p} is out of the range of double precision the result is `NA`
+even \eqn{n^p} is out of the range of double precision the result is \code{NA}
 with a warning.
 }
 \examples{
@@ -45,8 +46,8 @@ lp_index(c(5, 4, 3, 2, 1), Inf)
 }
 \references{
 Gagolewski, M. and Grzegorzewski, P. (2009). A geometric
-  approach to the construction of scientific impact indices.
-  *Scientometrics*, 81(3), 617--634. \doi{10.1007/s11192-008-2253-y}
+approach to the construction of scientific impact indices.
+\emph{Scientometrics}, 81(3), 617--634. \doi{10.1007/s11192-008-2253-y}
 }
 \seealso{
 Other geometric indices: 

@@ -10,19 +10,19 @@ plot_hindex(n, shape, scale, observed = NULL, level = 0.95, main = NULL)
 \item{n, shape, scale}{single values: the number of items and the Pareto II
 shape and scale.}
 
-\item{observed}{an observed h-index to mark, or `NULL`.}
+\item{observed}{an observed h-index to mark, or \code{NULL}.}
 
 \item{level}{the probability of the shaded central interval.}
 
 \item{main}{the title.}
 }
 \value{
-Invisibly, a data frame with the drawn values of `h`, their
-  `mass`, and `inside` (whether h is in the central interval).
+Invisibly, a data frame with the drawn values of \code{h}, their
+\code{mass}, and \code{inside} (whether h is in the central interval).
 }
 \description{
-Draws the probability masses of the h-index of `n` Pareto type II
-citation counts as bars, shades the central 95% interval and marks an
+Draws the probability masses of the h-index of \code{n} Pareto type II
+citation counts as bars, shades the central 95\\% interval and marks an
 observed h-index.
 }
 \details{

@@ -10,49 +10,72 @@ plot_record(
   show = c("h", "g", "rp", "lp", "linf"),
   zoom = NA,
   main = NULL,
+  xlim = NULL,
+  ylim = NULL,
+  log = "",
+  na.rm = FALSE,
   ...
 )
 }
 \arguments{
 \item{x}{a numeric vector of non-negative citation counts.}
 
-\item{p}{the exponent of the r_p- and l_p-indices.}
+\item{p}{the exponent of the \eqn{r_p}- and \eqn{l_p}-indices: a single
+positive number, or \code{Inf} (2 by default, as everywhere in the package).}
 
-\item{show}{which shapes to draw: any of `"h"`, `"g"`, `"rp"`, `"lp"`,
-`"linf"`.}
+\item{show}{which shapes to draw: any of \code{"h"}, \code{"g"}, \code{"rp"}, \code{"lp"},
+\code{"linf"}.}
 
-\item{zoom}{`NA` (decide from the record), `TRUE` or `FALSE`.}
+\item{zoom}{\code{NA} (decide from the record), \code{TRUE} or \code{FALSE}.}
 
 \item{main}{the title.}
 
-\item{...}{further graphical parameters passed to [plot.default()].}
+\item{xlim, ylim}{the ranges of the axes; given, they replace the zoom.}
+
+\item{log}{\code{""}, \code{"x"}, \code{"y"} or \code{"xy"}: the axes on a log scale. The
+axis then starts at 0.8 rather than 0, and what lies below is drawn at
+its edge.}
+
+\item{na.rm}{logical: drop missing counts? When \code{FALSE}, a record holding
+one is an error, as the plot of an unknown record cannot be drawn.}
+
+\item{...}{further graphical parameters passed to \code{\link[=plot.default]{plot.default()}}, such
+as \code{xlab}, \code{ylab}, \code{cex.axis} or \code{las}.}
 }
 \value{
-Invisibly, a list with the sorted record `x`, the `indices`
-  (named numeric), the drawn `shapes` (a list of data frames of `t`, `y`
-  coordinates, one per shape) and the plotting `limits`.
+Invisibly, a list with the sorted record \code{x}, the \code{indices}
+(named numeric), the drawn \code{shapes} (a list of data frames of \code{t}, \code{y}
+coordinates, one per shape) and the plotting \code{limits} (the upper ends of
+the two axes).
 }
 \description{
 Draws the citation step function of a record (items by rank on the
 horizontal axis, citations on the vertical one) with the shapes that
 define its indices: the h-square, the g-index as a vertical line, the
-r_p quarter-ball, the l_p quarter-ellipse and the l_infinity rectangle,
-each in its own colour, with a legend that gives its value.
+\eqn{r_p} quarter-ball, the \eqn{l_p} quarter-ellipse and the
+\eqn{l_\infty}{l_Inf} rectangle, each in its own colour, with a legend that
+gives its value.
 }
 \details{
-A long record would leave the shapes as a speck in a corner, so the view
-zooms on the core: with `zoom = TRUE` (the default for records of more
-than 60 items whose shapes would fill less than a third of either axis)
-both axes run to 2.5 times the larger of the h-index and the r_p-index
-(shapes that reach beyond are cut, and the legend gives their values),
-and a note above the plot gives the size of the whole record. Both axes
-start at 0.
+A record whose counts are far larger than its h-index (a few highly cited
+items), or whose items far outnumber it (a long tail of rarely cited
+ones), would leave the shapes as a speck in a corner. The view therefore
+zooms on the core, axis by axis: with \code{zoom = NA} (the default) an axis on
+which the h-square and the \eqn{r_p} ball would fill less than a sixth of
+the range is cut at 2.5 times the larger of the two; \code{zoom = TRUE} cuts
+both axes there, \code{zoom = FALSE} neither. Shapes that reach beyond are cut
+(the legend gives their values), and a note above the plot gives the size
+of the whole record. With \code{p = Inf} the \eqn{l_p} and \eqn{l_\infty}{l_Inf}
+shapes coincide and are drawn once.
 }
 \examples{
 plot_record(c(42, 17, 12, 9, 8, 8, 5, 3, 2, 1, 0, 0))
+# a short record with one highly cited item: the citation axis is cut
+plot_record(c(1520, 310, 44, 20, 15, 12, 11, 9, 7, 5, 4, 3, 2, 2, 1, 1, 0, 0, 0, 0))
 set.seed(1)
-long <- floor(5 * ((1 - runif(2000))^(-1 / 1.5) - 1))
+long <- floor(rpareto2(2000, 1.5, 5))
 plot_record(long, p = 1)
+plot_record(long, log = "y", zoom = FALSE)
 }
 \seealso{
 Other plots: 

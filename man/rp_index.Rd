@@ -4,41 +4,43 @@
 \alias{rp_index}
 \title{The r_p-index}
 \usage{
-rp_index(x, p = 1, na.rm = FALSE)
+rp_index(x, p = 2, na.rm = FALSE)
 }
 \arguments{
 \item{x}{a numeric vector of non-negative citation counts, one per item.}
 
-\item{p}{the exponent: a single positive number, or `Inf`.}
+\item{p}{the exponent: a single positive number, or \code{Inf}; 2 by default,
+as everywhere in the package.}
 
-\item{na.rm}{logical: drop `NA` and `NaN` counts? When `FALSE`, a record
-holding one gives `NA`.}
+\item{na.rm}{logical: drop \code{NA} and \code{NaN} counts? When \code{FALSE}, a record
+holding one gives \code{NA}.}
 }
 \value{
-The r_p-index, a double between 0 and `length(x)`.
+The r_p-index, a double between 0 and \code{length(x)}.
 }
 \description{
-The r_p-index is the radius of the largest \eqn{\ell_p} quarter-ball
+The r_p-index is the radius of the largest \eqn{\ell_p}{l_p} quarter-ball
 centred at the origin that fits under the citation step function (items
-on the horizontal axis, citations on the vertical one). For `p = Inf` the
+on the horizontal axis, citations on the vertical one). For \code{p = Inf} the
 ball is a square and the index lies between the h-index and h + 1; for
-`p = 1` it is the largest isosceles triangle.
+\code{p = 1} it is the largest isosceles triangle.
 }
 \details{
 The step function takes the value of the i-th largest count on
-\eqn{[i - 1, i)} and 0 from `length(x)` on, so
-\deqn{r_p = \min\left(n, \min_{i} ((i - 1)^p + x_{(i)}^p)^{1/p}\right).}
+\eqn{[i - 1, i)} and 0 from \code{length(x)} on, so
+\deqn{r_p = \min\left(n, \min_{i} ((i - 1)^p + x_{(i)}^p)^{1/p}\right),}{r_p = min(n, min_i ((i - 1)^p + x_(i)^p)^(1/p)),}
+with \eqn{x_{(i)}}{x_(i)} the \eqn{i}-th largest count.
 }
 \examples{
 x <- c(5, 4, 3, 2, 1)
 rp_index(x, 1)   # 5
-rp_index(x, 2)   # sqrt(13)
+rp_index(x)      # p = 2: sqrt(13)
 rp_index(x, Inf) # 3, the h-index here
 }
 \references{
 Gagolewski, M. and Grzegorzewski, P. (2009). A geometric
-  approach to the construction of scientific impact indices.
-  *Scientometrics*, 81(3), 617--634. \doi{10.1007/s11192-008-2253-y}
+approach to the construction of scientific impact indices.
+\emph{Scientometrics}, 81(3), 617--634. \doi{10.1007/s11192-008-2253-y}
 }
 \seealso{
 Other geometric indices: 

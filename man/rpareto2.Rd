@@ -7,12 +7,12 @@
 rpareto2(nn, shape, scale)
 }
 \arguments{
-\item{nn}{the number of values; if `length(nn) > 1`, its length is taken.}
+\item{nn}{the number of values; if \code{length(nn) > 1}, its length is taken.}
 
 \item{shape, scale}{the shape \eqn{k > 0} and scale \eqn{s > 0}, recycled.}
 }
 \value{
-A double vector of `nn` non-negative values (not rounded).
+A double vector of \code{nn} non-negative values (not rounded).
 }
 \description{
 Draws from the Pareto type II (Lomax) distribution with distribution

@@ -9,8 +9,8 @@ s_statistic(x, na.rm = FALSE)
 \arguments{
 \item{x}{a numeric vector of values; negative values are allowed.}
 
-\item{na.rm}{logical: drop `NA` and `NaN` counts? When `FALSE`, a record
-holding one gives `NA`.}
+\item{na.rm}{logical: drop \code{NA} and \code{NaN} counts? When \code{FALSE}, a record
+holding one gives \code{NA}.}
 }
 \value{
 The S-statistic, a double; 0 for an empty vector.
@@ -19,7 +19,7 @@ The S-statistic, a double; 0 for an empty vector.
 The S-statistic carries the idea of the h-index over to values on a
 common scale, typically scores in \eqn{[0, 1]}: with the values sorted in
 non-increasing order as \eqn{x_1 \ge \dots \ge x_n}, it is
-\deqn{S = \max_{j = 1, \dots, n} \min(x_j, j / n),}
+\deqn{S = \max_{j = 1, \dots, n} \min(x_j, j / n),}{S = max_{j = 1, ..., n} min(x_j, j / n),}
 the side of the largest square under the step function once the ranks
 are rescaled to \eqn{[0, 1]}.
 }
@@ -29,9 +29,9 @@ s_statistic(c(0.9, 0.3, 0.25)) # 1/3
 }
 \references{
 Gagolewski, M. and Grzegorzewski, P. (2010). S-statistics and
-  their basic properties. In C. Borgelt et al. (eds.), *Combining Soft
-  Computing and Statistical Methods in Data Analysis*, Advances in
-  Intelligent and Soft Computing 77, 281--288. Springer.
+their basic properties. In C. Borgelt et al. (eds.), \emph{Combining Soft
+Computing and Statistical Methods in Data Analysis}, Advances in
+Intelligent and Soft Computing 77, 281--288. Springer.
 }
 \seealso{
 Other step-function indices: 

@@ -25,15 +25,14 @@ hi_norm(x, authors, na.rm = FALSE)
 \arguments{
 \item{x}{a numeric vector of non-negative citation counts, one per item.}
 
-\item{years}{the year of publication of each item, aligned with `x`.}
+\item{years}{the year of publication of each item, aligned with \code{x}.}
 
-\item{now}{the current year; by default the latest year in `years`. It may
-not be earlier than that.}
+\item{now}{the current year: by default the current calendar year.}
 
 \item{na.rm}{logical: drop the items with a missing count, year or
-number of authors? When `FALSE`, such an item makes the result `NA`.}
+number of authors? When \code{FALSE}, such an item makes the result \code{NA}.}
 
-\item{authors}{the number of authors of each item, aligned with `x`:
+\item{authors}{the number of authors of each item, aligned with \code{x}:
 whole numbers of at least 1.}
 }
 \value{
@@ -45,35 +44,40 @@ shared authorship.
 }
 \details{
 \describe{
-\item{`m_quotient`}{the h-index per year of career,
-  \eqn{h / (now - y_0 + 1)} with \eqn{y_0} the year of the first item
-  (Hirsch 2005);}
-\item{`hc_index`}{the contemporary h-index: the h-index of the scores
-  \eqn{4 (now - y + 1)^{-1} c}, which weigh each item's citations \eqn{c}
-  by its age (Sidiropoulos et al. 2007, with their \eqn{\gamma = 4},
-  \eqn{\delta = 1});}
-\item{`awcr`}{the age-weighted citation rate
-  \eqn{\sum c / (now - y + 1)} over all items, each divided by its number
-  of authors when `authors` is given; `aw_index` is its square root (the
-  form Harzing's Publish or Perish reports, after the AR-index of Jin
-  2007);}
-\item{`hi_index`}{the individual h-index \eqn{h^2 / N}, where \eqn{N} is
-  the number of authors of the h-core's items counted over all of them
-  (Batista et al. 2006);}
-\item{`hi_norm`}{the h-index of the citations divided by each item's
-  number of authors (as Publish or Perish reports it).}
+\item{\code{m_quotient}}{the h-index per year of career,
+\eqn{h / (now - y_0 + 1)} with \eqn{y_0} the year of the first item
+(Hirsch 2005);}
+\item{\code{hc_index}}{the contemporary h-index: the h-index of the scores
+\eqn{4 (now - y + 1)^{-1} c}, which weigh each item's citations \eqn{c}
+by its age (Sidiropoulos et al. 2007, with their \eqn{\gamma = 4}{gamma = 4},
+\eqn{\delta = 1}{delta = 1});}
+\item{\code{awcr}}{the age-weighted citation rate
+\eqn{\sum c / (now - y + 1)}{sum c / (now - y + 1)} over all items, each divided by its number
+of authors when \code{authors} is given; \code{aw_index} is its square root (the
+form Harzing's Publish or Perish reports, after the AR-index of Jin
+2007);}
+\item{\code{hi_index}}{the individual h-index \eqn{h^2 / N}, where \eqn{N} is
+the number of authors of the h-core's items counted over all of them
+(Batista et al. 2006);}
+\item{\code{hi_norm}}{the h-index of the citations divided by each item's
+number of authors (as Publish or Perish reports it).}
 }
 
 An item's age is \eqn{now - y + 1}: an item of the current year is in its
-first year. The h-core is the \eqn{h} most cited items, ties at the
-boundary broken by the order of the input (see [established-indices]).
-Indices of an empty record are 0.
+first year. \code{now} is the current calendar year unless given (give it for
+a reproducible report); an item published after \code{now} (in press, or
+dated by next year's issue) counts with age 1, and a message says how
+many such items there are. The h-core is the \eqn{h} most cited items;
+items tied on their count at its boundary enter it by increasing number
+of authors, so that no index depends on the order of the input. Indices
+of an empty record are 0.
 }
 \examples{
 x <- c(30, 12, 8, 5, 2)
 years <- c(2015, 2018, 2020, 2022, 2024)
 authors <- c(3, 1, 2, 4, 1)
 m_quotient(x, years, now = 2024) # h = 4 over 10 years
+m_quotient(x, years)             # now = this year
 hc_index(x, years, now = 2024)
 awcr(x, years, now = 2024)
 awcr(x, years, now = 2024, authors = authors)
@@ -84,21 +88,21 @@ hi_norm(x, authors)
 \references{
 Batista, P. D., Campiteli, M. G., Kinouchi, O. and Martinez, A. S.
 (2006). Is it possible to compare researchers with different scientific
-interests? *Scientometrics*, 68(1), 179--189.
+interests? \emph{Scientometrics}, 68(1), 179--189.
 \doi{10.1007/s11192-006-0090-4}
 
 Harzing, A. W. (2007). Publish or Perish. \url{https://harzing.com/resources/publish-or-perish}
 
 Hirsch, J. E. (2005). An index to quantify an individual's scientific
-research output. *Proceedings of the National Academy of Sciences*,
+research output. \emph{Proceedings of the National Academy of Sciences},
 102(46), 16569--16572. \doi{10.1073/pnas.0507655102}
 
-Jin, B. (2007). The AR-index: complementing the h-index. *ISSI
-Newsletter*, 3(1), 6.
+Jin, B. (2007). The AR-index: complementing the h-index. \emph{ISSI
+Newsletter}, 3(1), 6.
 
 Sidiropoulos, A., Katsaros, D. and Manolopoulos, Y. (2007). Generalized
 Hirsch h-index for disclosing latent facts in citation networks.
-*Scientometrics*, 72(2), 253--280. \doi{10.1007/s11192-007-1722-z}
+\emph{Scientometrics}, 72(2), 253--280. \doi{10.1007/s11192-007-1722-z}
 }
 \seealso{
 Other established indices: 

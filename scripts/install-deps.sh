@@ -41,7 +41,8 @@ for group in "$@"; do
       want_rpkg bench r-cran-bench
       want_rpkg Rmpfr r-cran-rmpfr ;;
     docs)
-      want_rpkg roxygen2 r-cran-roxygen2 ;;
+      want_rpkg roxygen2 r-cran-roxygen2
+      want_rpkg pkgbuild r-cran-pkgbuild ;;
     *) echo "unknown group: $group" >&2; exit 2 ;;
   esac
 done

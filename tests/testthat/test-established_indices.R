@@ -86,7 +86,8 @@ test_that("year and author indices give the hand-derived values", {
   authors <- c(3, 1, 2, 4, 1)
   # ages 10, 7, 5, 3, 1
   expect_equal(m_quotient(x, years, 2024), 4 / 10)
-  expect_equal(m_quotient(x, years), 4 / 10) # now = latest year
+  this_year <- as.numeric(format(Sys.Date(), "%Y"))
+  expect_equal(m_quotient(x, years), 4 / (this_year - 2015 + 1)) # now = this year
   expect_equal(m_quotient(x, years, 2030), 4 / 16)
   # scores 12, 6.86, 6.4, 6.67, 8: all five reach their rank
   expect_identical(hc_index(x, years, 2024), 5)
@@ -114,15 +115,43 @@ test_that("year and author indices check their aligned inputs", {
   x <- c(5, 3, 1)
   expect_error(m_quotient(x, c(2000, 2001)), "years must have the same length as x", fixed = TRUE)
   expect_error(m_quotient(x, c("a", "b", "c")), "years must be a numeric vector", fixed = TRUE)
-  expect_error(hc_index(x, c(2000, 2001, 2002), now = 2001),
-               "now must not be before the latest year in years", fixed = TRUE)
   expect_error(awcr(x, 2000:2002, now = NA), "now must be a single finite year", fixed = TRUE)
   expect_error(hi_index(x, c(1, 0, 2)), "authors must hold whole numbers of at least 1", fixed = TRUE)
   expect_error(hi_index(x, c(1, 2)), "authors must have the same length as x", fixed = TRUE)
   expect_error(hi_norm(x), "authors must be given", fixed = TRUE)
   expect_error(m_quotient(x), "years must be given", fixed = TRUE)
   expect_identical(m_quotient(x, c(2000, NA, 2001)), NA_real_)
-  expect_equal(m_quotient(x, c(2000, NA, 2001), na.rm = TRUE), 1 / 2)
+  expect_equal(m_quotient(x, c(2000, NA, 2001), now = 2001, na.rm = TRUE), 1 / 2)
+})
+
+test_that("items published after now count with age 1, with one message", {
+  x <- c(30, 12, 8, 5, 2)
+  years <- c(2015, 2018, 2020, 2025, 2026) # two items after now = 2024
+  expect_message(a <- awcr(x, years, now = 2024),
+                 "2 items published after now = 2024 are counted with age 1", fixed = TRUE)
+  expect_equal(a, 30 / 10 + 12 / 7 + 8 / 5 + 5 + 2)
+  expect_message(expect_equal(m_quotient(c(4, 3), c(2030, 2031), now = 2024), 2),
+                 "2 items")
+  expect_message(tab <- impact(x, years = years, now = 2024), "2 items", fixed = TRUE)
+  expect_equal(tab$awcr, a)
+  expect_message(hc_index(x, c(2015, 2018, 2020, 2022, 2025), now = 2024),
+                 "1 item published after now = 2024 is counted with age 1", fixed = TRUE)
+})
+
+test_that("ties at the h-core boundary do not depend on the order of the items", {
+  # h = 3; the two items with 3 citations tie for the third place, and the
+  # one with fewer authors enters the h-core: 9 / (1 + 1 + 1)
+  x <- c(10, 5, 3, 3)
+  authors <- c(1, 1, 1, 9)
+  expect_identical(hi_index(x, authors), 3)
+  expect_identical(hi_index(rev(x), rev(authors)), 3)
+  set.seed(23)
+  d <- data.frame(x = rpois(60, 2), a = sample(1:6, 60, TRUE), g = sample(1:5, 60, TRUE))
+  want <- impact(d$x, by = d$g, authors = d$a)
+  for (i in 1:5) {
+    o <- sample(60)
+    expect_identical(impact(d$x[o], by = d$g[o], authors = d$a[o]), want)
+  }
 })
 
 test_that("impact() adds the established columns, agreeing with the per-record functions", {

@@ -1,6 +1,6 @@
 # Odd inputs to every exported function: each gives its documented value or
-# an error of our own that names the argument, never a crash or a message
-# from deep inside R.
+# an error of our own that names the function called and the argument, never
+# a crash or a message from deep inside R.
 
 huge <- seq_len(2^31) # a compact sequence: longer than .C accepts, costs nothing
 
@@ -8,7 +8,11 @@ expect_clean_error <- function(expr, arg, label) {
   err <- tryCatch({ expr; NULL }, error = function(e) e)
   expect_false(is.null(err), label = paste(label, "gives an error"))
   if (is.null(err)) return(invisible())
-  expect_null(conditionCall(err), label = paste(label, "error call"))
+  expect_s3_class(err, "zarvo_error")
+  call <- conditionCall(err)
+  expect_true(is.call(call) && length(call) == 1L &&
+                as.character(call[[1L]]) %in% getNamespaceExports("ZARVO"),
+              label = paste(label, "error call names the function"))
   expect_match(conditionMessage(err), paste0("^", arg, " "), label = label)
 }
 

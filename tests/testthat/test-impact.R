@@ -12,13 +12,13 @@ test_that("impact() over many records agrees with the per-record functions", {
   x <- floor(3 * ((1 - runif(n))^(-1 / 1.2) - 1))
   for (p in c(2, 0.7, Inf)) {
     tab <- impact(x, by = by, p = p)
-    expect_identical(tab$group, unique(by)) # order of first appearance
-    want <- t(vapply(unique(by), function(g) per_record(x[by == g], p), double(10)))
+    expect_identical(tab$group, sort(unique(by))) # sorted, as aggregate() sorts
+    want <- t(vapply(sort(unique(by)), function(g) per_record(x[by == g], p), double(10)))
     expect_equal(as.matrix(tab[, colnames(want)]), want, ignore_attr = TRUE)
   }
   # fractional counts take the general path of the per-record sums
   frac <- impact(x / 3, by = by)
-  want <- vapply(unique(by), function(g) c(e_index(x[by == g] / 3),
+  want <- vapply(sort(unique(by)), function(g) c(e_index(x[by == g] / 3),
                                            rational_h_index(x[by == g] / 3)), double(2))
   expect_equal(frac$e, want[1, ], ignore_attr = TRUE)
   expect_equal(frac$rational_h, want[2, ], ignore_attr = TRUE)
@@ -32,11 +32,12 @@ test_that("impact() handles factors, missing counts and empty records", {
   x <- c(5, NA, 3, 8, 0, 2)
   by <- factor(c("u", "u", "v", "v", "w", "w"), levels = c("w", "v", "u", "z"))
   tab <- impact(x, by = by)
-  expect_identical(as.character(tab$group), c("u", "v", "w"))
-  expect_true(all(is.na(tab[1, -1])))
-  expect_identical(tab$h[2:3], c(2, 1))
+  # sorted by the levels, unused levels left out
+  expect_identical(tab$group, factor(c("w", "v", "u"), levels = levels(by)))
+  expect_true(all(is.na(tab[3, -1])))
+  expect_identical(tab$h[1:2], c(1, 2))
   tab <- impact(x, by = by, na.rm = TRUE)
-  expect_identical(tab$items, c(1, 2, 2))
+  expect_identical(tab$items, c(2, 2, 1))
   expect_identical(tab$h, c(1, 2, 1))
   expect_identical(nrow(impact(numeric(0), by = character(0))), 0L)
   expect_identical(impact(numeric(0))$h, 0)
@@ -44,9 +45,65 @@ test_that("impact() handles factors, missing counts and empty records", {
 
 test_that("impact() refuses invalid input with errors that name the argument", {
   expect_error(impact(1:3, by = 1:2), "by must have the same length as x", fixed = TRUE)
-  expect_error(impact(1:3, by = list(1, 2, 3)), "by must be a vector or a factor", fixed = TRUE)
+  expect_error(impact(1:3, by = list(1, 2, 3)), "by[[1]] must have the same length as x", fixed = TRUE)
+  expect_error(impact(1:3, by = list(a = 1:3, b = list(1, 2, 3))),
+               "by[[2]] must be a vector or a factor", fixed = TRUE)
+  expect_error(impact(c(5, 3, 2, 1), by = matrix(c(1, 2, 1, 2), 2)),
+               "not a matrix: convert it with as.data.frame()", fixed = TRUE)
   expect_error(impact(c(1, -2, 3), by = 1:3), "x must not contain negative citation counts", fixed = TRUE)
   expect_error(impact(c(1, Inf), by = 1:2), "x must not contain infinite values", fixed = TRUE)
   expect_error(impact("1", by = 1), "x must be a numeric vector", fixed = TRUE)
   expect_error(impact(1:3, na.rm = NA), "na.rm must be TRUE or FALSE", fixed = TRUE)
+})
+
+test_that("by takes a list or a data frame: one row per combination, sorted", {
+  x <- c(9, 4, 7, 1, 3, 3, 8)
+  au <- c("B", "A", "B", "A", "B", NA, "A")
+  py <- c(2002, 2001, 2001, 2001, 2002, 2001, 2002)
+  # the combinations that occur, sorted by author, then year; NA last
+  want <- data.frame(AU = c("A", "A", "B", "B", NA), PY = c(2001, 2002, 2001, 2002, 2001))
+  for (by in list(list(AU = au, PY = py), data.frame(AU = au, PY = py))) {
+    tab <- impact(x, by = by)
+    expect_identical(tab[c("AU", "PY")], want)
+    expect_identical(tab$items, c(2, 1, 1, 2, 1))
+    expect_identical(tab$citations, c(5, 8, 7, 12, 3))
+    expect_identical(tab$h, c(1, 1, 1, 2, 1))
+  }
+  expect_named(impact(x, by = list(au, py))[1:2], c("group1", "group2"))
+  expect_named(impact(x, by = list(author = au))[1], "author")
+  expect_identical(impact(x, by = au)$group, c("A", "B", NA))
+  # agrees with aggregate() on what both compute
+  ok <- !is.na(au)
+  agg <- aggregate(list(citations = x[ok]), by = list(AU = au[ok], PY = py[ok]), FUN = sum)
+  agg <- agg[order(agg$AU, agg$PY), ]
+  expect_equal(impact(x[ok], by = list(AU = au[ok], PY = py[ok]))$citations, agg$citations)
+})
+
+test_that("a missing year or number of authors affects only the columns that need it", {
+  x <- c(10, 8, 5, 4, 3, 7, 2)
+  by <- c("a", "a", "a", "a", "a", "b", "b")
+  years <- c(2010, NA, 2015, 2016, 2020, 2012, 2014)
+  authors <- c(2, 3, NA, 1, 1, 2, 2)
+  for (na.rm in c(FALSE, TRUE)) {
+    tab <- impact(x, by = by, years = years, authors = authors, now = 2024, na.rm = na.rm)
+    expect_identical(tab$h, c(4, 2))       # every item with a count
+    expect_identical(tab$items, c(5, 2))
+    expect_identical(tab$g, c(5, 2))
+    for (g in c("a", "b")) {
+      s <- by == g
+      i <- which(tab$group == g)
+      want <- c(m_quotient = m_quotient(x[s], years[s], 2024, na.rm = na.rm),
+                hc = hc_index(x[s], years[s], 2024, na.rm = na.rm),
+                awcr = awcr(x[s], years[s], 2024, na.rm = na.rm),
+                hi = hi_index(x[s], authors[s], na.rm = na.rm),
+                hi_norm = hi_norm(x[s], authors[s], na.rm = na.rm),
+                awcr_pa = awcr(x[s], years[s], 2024, authors[s], na.rm = na.rm))
+      expect_equal(unlist(tab[i, names(want)]), want, label = paste(g, na.rm))
+    }
+  }
+  tab <- impact(x, by = by, years = years, authors = authors, now = 2024)
+  expect_true(all(is.na(tab[1, c("m_quotient", "hc", "awcr", "hi", "hi_norm", "awcr_pa")])))
+  expect_false(anyNA(tab[2, ]))
+  # logical NA years are unknown years, not an error
+  expect_identical(impact(x, years = rep(NA, 7))$m_quotient, NA_real_)
 })

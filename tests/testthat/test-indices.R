@@ -36,8 +36,8 @@ test_that("boundary records give the documented values", {
     expect_identical(h_index(x), cs[[2]], label = lab)
     expect_identical(g_index(x), cs[[3]], label = lab)
     expect_identical(s_statistic(x), cs[[4]], label = lab)
-    expect_equal(rp_index(x), cs[[5]], label = lab)
-    expect_equal(lp_index(x), cs[[6]], label = lab)
+    expect_equal(rp_index(x, 1), cs[[5]], label = lab)
+    expect_equal(lp_index(x, 1), cs[[6]], label = lab)
   }
 })
 
@@ -90,5 +90,40 @@ test_that("invalid input is refused with an error that names the argument", {
   }
   for (v in list(NA, "yes", c(TRUE, FALSE), 1))
     expect_error(h_index(1:3, na.rm = v), "na.rm must be TRUE or FALSE", fixed = TRUE)
-  expect_error(h_index(1:3, method = "fast"), "'arg' should be one of")
+  expect_error(h_index(1:3, method = "fast"), 'method must be one of "binary", "scan"',
+               fixed = TRUE)
+})
+
+test_that("the exponent p is 2 by default everywhere", {
+  x <- c(42, 17, 12, 9, 8, 8, 5, 3, 2, 1, 0, 0)
+  tab <- impact(x)
+  expect_identical(rp_index(x), tab$rp)
+  expect_identical(rp_index(x), rp_index(x, 2))
+  expect_identical(lp_index(x), c(a = tab$lp_a, b = tab$lp_b))
+  for (f in list(rp_index, lp_index, impact, plot_record))
+    expect_identical(formals(f)$p, 2)
+})
+
+test_that("errors name the function the user called and say what to do", {
+  df <- data.frame(TC = c(3, 1), AU = c("A", "B"))
+  cases <- list(
+    list(quote(h_index(df)), "h_index", "pick its column of citation counts, e.g. df$TC"),
+    list(quote(g_index(df["TC"])), "g_index", 'take the column, e.g. df[["TC"]]'),
+    list(quote(h_index(c("3", "10"))), "h_index", "numbers stored as text; convert them with as.numeric(x)"),
+    list(quote(rp_index(c(3, -1))), "rp_index", "negative citation counts: item 2 is -1"),
+    list(quote(impact(c(3, 1), p = 0)), "impact", "p must be a single positive number"),
+    list(quote(impact(c(3, 1, Inf), by = c("u", "v", "v"))), "impact",
+         'infinite values: item 3 (group = "v") is Inf'),
+    list(quote(impact(c(3, -2), by = list(AU = c("u", "v"), PY = c(2001, 2002)))), "impact",
+         'item 2 (AU = "v", PY = "2002") is -2'),
+    list(quote(hindex_model(c(1, NA, 3))), "hindex_model", "drop them with na.rm = TRUE"),
+    list(quote(do.call(h_index, list("a"))), "h_index", "x must be a numeric vector"),
+    list(quote(ZARVO::lp_index(list(1, 2))), "lp_index", "not a list")
+  )
+  for (cs in cases) {
+    err <- tryCatch(eval(cs[[1]]), error = identity)
+    expect_s3_class(err, "zarvo_error")
+    expect_identical(conditionCall(err), as.call(list(as.name(cs[[2]]))), label = deparse(cs[[1]]))
+    expect_match(conditionMessage(err), cs[[3]], fixed = TRUE, label = deparse(cs[[1]]))
+  }
 })

@@ -29,8 +29,35 @@ test_that("plot_record draws boundary and long records and returns their data", 
   expect_equal((e$t / ab[["a"]])^2 + (e$y / ab[["b"]])^2, rep(1, nrow(e)))
   only <- with_null_device(plot_record(records$example, p = Inf, show = c("h", "linf")))
   expect_named(only$shapes, c("h", "linf"))
-  expect_error(plot_record(1:3, show = "x"), "should be one of")
+  expect_error(plot_record(1:3, show = "x"), 'show must be any of "h", "g"', fixed = TRUE)
+  expect_error(plot_record(c(3, NA)), "x holds missing counts: drop them with na.rm = TRUE",
+               fixed = TRUE)
+  expect_identical(with_null_device(plot_record(c(3, NA), na.rm = TRUE))$x, 3)
   expect_error(plot_record(1:3, p = 0), "p must be a single positive number or Inf", fixed = TRUE)
+})
+
+test_that("plot_record zooms by shape and takes limits and log axes", {
+  # 20 items, one of them cited 1520 times: only the citation axis is cut
+  spiky <- c(1520, 310, 44, 20, 15, 12, 11, 9, 7, 5, 4, 3, 2, 2, 1, 1, 0, 0, 0, 0)
+  d <- with_null_device(plot_record(spiky))
+  expect_identical(d$limits, c(20, ceiling(2.5 * max(d$indices[c("h", "rp")]))))
+  # a long flat record: only the item axis is cut
+  flat <- rep(c(12, 11, 10, 3, 1), c(10, 10, 10, 300, 2000))
+  d <- with_null_device(plot_record(flat))
+  expect_lt(d$limits[1], length(flat))
+  expect_identical(d$limits[2], 12)
+  expect_identical(with_null_device(plot_record(spiky, zoom = FALSE))$limits, c(20, 1520))
+  d <- with_null_device(plot_record(spiky, xlim = c(0, 10), ylim = c(0, 100)))
+  expect_identical(d$limits, c(10, 100))
+  # log axes draw without warnings, whatever lies below the axis
+  expect_silent(with_null_device(plot_record(spiky, log = "y", zoom = FALSE)))
+  expect_silent(with_null_device(plot_record(spiky, log = "xy", xlab = "rank", las = 1)))
+  expect_error(plot_record(spiky, log = "z"), "log must be one of", fixed = TRUE)
+  expect_error(plot_record(spiky, ylim = c(0, 10), log = "y"), "ylim must be positive",
+               fixed = TRUE)
+  # with p = Inf the l_p and l_inf rectangles are one shape
+  d <- with_null_device(plot_record(spiky, p = Inf))
+  expect_named(d$shapes, c("h", "g", "rp", "lp"))
 })
 
 test_that("plot_hindex draws the masses, the interval and the observed h", {

@@ -1,0 +1,45 @@
+# Every help page, rendered as a user reads it, is free of markup that did
+# not render: markdown left as it was written, LaTeX without a text form,
+# text cut off by an unescaped percent sign.
+
+rendered <- function(rd, fun) {
+  f <- tempfile()
+  on.exit(unlink(f))
+  fun(rd, out = f)
+  readLines(f, warn = FALSE)
+}
+
+test_that("help pages render to text and HTML without leftover markup", {
+  db <- tools::Rd_db("ZARVO")
+  expect_gt(length(db), 10)
+  artefacts <- c(
+    backtick = "`",
+    link = "\\[[A-Za-z_.-]+(\\(\\))?\\]",
+    latex = "\\\\[a-zA-Z]+",
+    emphasis = "(^|[ (])\\*[A-Za-z][^*]*\\*",
+    bad_macro = "<=ft|>=ft"
+  )
+  for (nm in names(db)) {
+    txt <- rendered(db[[nm]], tools::Rd2txt)
+    txt <- txt[!grepl("Maintainer", txt)] # \strong renders as *...* on purpose
+    for (a in names(artefacts)) {
+      hits <- grep(artefacts[[a]], txt, value = TRUE)
+      expect_identical(hits, character(0), label = paste(nm, a))
+    }
+    html <- rendered(db[[nm]], tools::Rd2HTML)
+    body <- gsub("<[^>]*>", "", html)
+    expect_identical(grep("`|\\[[A-Za-z_.-]+\\(\\)\\]", body, value = TRUE), character(0),
+                     label = paste(nm, "HTML"))
+  }
+})
+
+test_that("no text is cut off by a comment in a help page", {
+  # An unescaped % starts an Rd comment and silently drops the rest of the
+  # line; roxygen writes one comment per page, its header.
+  comments <- function(x) {
+    here <- if (identical(attr(x, "Rd_tag"), "COMMENT")) 1L else 0L
+    if (is.list(x)) here + sum(vapply(x, comments, 0L)) else here
+  }
+  db <- tools::Rd_db("ZARVO")
+  for (nm in names(db)) expect_lte(comments(db[[nm]]), 1L, label = nm)
+})
