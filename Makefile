@@ -18,10 +18,15 @@ NATIVE_LIBS  := -lgtest -lgtest_main -pthread -lRmath -lm
 VERSION := $(shell sed -n 's/^Version: //p' DESCRIPTION)
 TARBALL := ZARVO_$(VERSION).tar.gz
 
-.PHONY: demo test check install native docs clean deps-demo deps-test deps-check
+.PHONY: demo figures test check install native docs site clean deps-demo deps-test deps-check
 
+# the main job; its figures go to build/figures, so the checkout stays clean
 demo: deps-demo install
-	$(RSCRIPT) scripts/demo.R
+	$(RSCRIPT) scripts/demo.R build/figures
+
+# redraws the committed figures of the README
+figures: deps-demo install
+	$(RSCRIPT) scripts/demo.R man/figures
 
 deps-demo:
 	bash scripts/install-deps.sh demo
@@ -60,8 +65,15 @@ docs:
 	$(RSCRIPT) -e 'roxygen2::roxygenise()'
 	rm -f src/*.o src/*.so
 
+# the pkgdown site, built into build/site (not committed), with screenshots
+# of its main pages taken in headless Chromium
+site: install
+	bash scripts/install-deps.sh site
+	$(RSCRIPT) scripts/site.R build/site
+	bash scripts/screenshot.sh build/site build/site-shots
+
 clean:
-	rm -rf .lib .check $(NATIVE_DIR) src/*.o src/*.so
+	rm -rf .lib .check build $(NATIVE_DIR) src/*.o src/*.so
 
 # --- reliability: sanitizers, fuzzing, valgrind --------------------------
 

@@ -1,6 +1,10 @@
 # The main job: the indices of an example record and of the synthetic
-# multi-author data set.
+# multi-author data set, and the figures of the README, drawn into the
+# folder given as the first argument (build/figures by default; `make
+# figures` redraws the committed ones in man/figures).
 suppressPackageStartupMessages(library(ZARVO))
+args <- commandArgs(trailingOnly = TRUE)
+figures <- if (length(args)) args[1L] else "build/figures"
 op <- options(width = 100, digits = 4)
 
 x <- c(42, 17, 12, 9, 8, 8, 5, 3, 2, 1, 0, 0)
@@ -20,27 +24,33 @@ cat("central 95% interval of H:", qhindex(c(0.025, 0.975), length(x), 1.5, 4), "
 cat("\nThe first authors of the synthetic data set `citations`",
     sprintf("(%d items by %d authors):\n", nrow(citations),
             length(unique(citations$author))))
-tab <- impact(citations$citations, by = citations$author)
-print(head(tab, 10), row.names = FALSE)
+tab <- impact(citations$citations, by = citations$author, years = citations$year,
+              authors = citations$coauthors, now = 2025)
+print(head(tab[, c("group", "items", "citations", "h", "g", "rp", "e", "m_quotient",
+                   "hc", "hi_norm", "awcr")], 10), row.names = FALSE)
 cat("\nAverage h-index:", mean(tab$h), " largest:", max(tab$h), "\n")
 options(op)
 
-# The example record and its model, drawn to man/figures/ (shown in the README).
-dir.create("man/figures", showWarnings = FALSE, recursive = TRUE)
-grDevices::png("man/figures/record.png", width = 900, height = 650, res = 120)
+# The example record and its model (shown in the README).
+dir.create(figures, showWarnings = FALSE, recursive = TRUE)
+fig <- function(name) file.path(figures, name)
+grDevices::png(fig("record.png"), width = 900, height = 650, res = 120)
 plot_record(x, p = 2)
 invisible(grDevices::dev.off())
 model <- hindex_model(x)
 cat("\n")
 print(model)
-grDevices::png("man/figures/hindex.png", width = 900, height = 650, res = 120)
+grDevices::png(fig("hindex.png"), width = 900, height = 650, res = 120)
 e <- coef(model$fit)
 plot_hindex(length(x), e[["shape"]], e[["scale"]], observed = model$observed)
 invisible(grDevices::dev.off())
 # a long record, as a reader of a senior researcher's profile would see it
 set.seed(20261220)
 long <- floor(rpareto2(3000, shape = 1.3, scale = 8))
-grDevices::png("man/figures/record-long.png", width = 900, height = 650, res = 120)
+grDevices::png(fig("record-long.png"), width = 900, height = 650, res = 120)
 plot_record(long, p = 2)
 invisible(grDevices::dev.off())
-cat("\nwrote man/figures/record.png, man/figures/hindex.png and man/figures/record-long.png\n")
+cat("\nwrote record.png, hindex.png and record-long.png to ", figures, "/\n", sep = "")
+cat("\nZARVO is installed in .lib/. To use it from R in this folder:\n",
+    "  R_LIBS=.lib R     then   library(ZARVO)\n",
+    "or install it into your own library with:   R CMD INSTALL .\n", sep = "")

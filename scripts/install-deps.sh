@@ -2,7 +2,7 @@
 # Installs what a make target needs and is missing.  As root it installs the
 # Debian packages itself; otherwise it lists them and fails.
 # Usage: scripts/install-deps.sh GROUP...   (GROUP: demo, test, check,
-#        sanitize, fuzz, valgrind, bench, docs)
+#        sanitize, fuzz, valgrind, bench, docs, site)
 set -euo pipefail
 
 need=()
@@ -25,7 +25,16 @@ for group in "$@"; do
       want_deb libgtest-dev
       want_deb r-mathlib ;;
     check)
-      want_rpkg testthat r-cran-testthat ;;
+      want_rpkg testthat r-cran-testthat
+      want_rpkg knitr r-cran-knitr
+      want_rpkg rmarkdown r-cran-rmarkdown
+      want_deb pandoc ;;
+    site)
+      want_rpkg pkgdown r-cran-pkgdown
+      want_rpkg knitr r-cran-knitr
+      want_rpkg rmarkdown r-cran-rmarkdown
+      want_deb pandoc
+      want_deb chromium ;;
     sanitize|fuzz)
       want_rpkg testthat r-cran-testthat
       want_deb clang-14

@@ -14,7 +14,7 @@ R_LIBS="$LIB${R_LIBS:+:$R_LIBS}" R_C_BOUNDS_CHECK=yes Rscript scripts/run-testth
 [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
 
 echo "== native tests"
-"${NATIVE_TESTS:-tests/native/build/zarvo_native_tests}" --gtest_color=no 2>&1 | tee "$n_out"
+"${NATIVE_TESTS:-tests/native/build/zarvo_native_tests}" --gtest_color=no --gtest_brief=1 2>&1 | tee "$n_out"
 [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
 
 rp=$(sed -n 's/^testthat: \([0-9]*\) passed, \([0-9]*\) failed.*/\1/p' "$r_out" | tail -1)
