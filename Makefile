@@ -20,9 +20,9 @@ TARBALL := ZARVO_$(VERSION).tar.gz
 
 .PHONY: demo figures test check install native docs site clean deps-demo deps-test deps-check
 
-# the main job; its figures go to build/figures, so the checkout stays clean
+# the main job; its figures go to out/figures, so the checkout stays clean
 demo: deps-demo install
-	$(RSCRIPT) scripts/demo.R build/figures
+	$(RSCRIPT) scripts/demo.R out/figures
 
 # redraws the committed figures of the README
 figures: deps-demo install
@@ -65,15 +65,15 @@ docs:
 	$(RSCRIPT) -e 'roxygen2::roxygenise()'
 	rm -f src/*.o src/*.so
 
-# the pkgdown site, built into build/site (not committed), with screenshots
+# the pkgdown site, built into out/site (not committed), with screenshots
 # of its main pages taken in headless Chromium
 site: install
 	bash scripts/install-deps.sh site
-	$(RSCRIPT) scripts/site.R build/site
-	bash scripts/screenshot.sh build/site build/site-shots
+	$(RSCRIPT) scripts/site.R out/site
+	bash scripts/screenshot.sh out/site out/site-shots
 
 clean:
-	rm -rf .lib .check build $(NATIVE_DIR) src/*.o src/*.so
+	rm -rf .lib .check out $(NATIVE_DIR) src/*.o src/*.so
 
 # --- reliability: sanitizers, fuzzing, valgrind --------------------------
 

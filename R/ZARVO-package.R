@@ -34,8 +34,9 @@
 #'
 #' @section Many records at once:
 #' [impact()] tabulates every index for one record or for many records
-#' given by a grouping vector. The data set [citations] holds a synthetic
-#' record of a few hundred authors to try it on.
+#' given by a grouping vector, a list of them or a data frame, one row per
+#' record. The data set [citations] holds a synthetic record of a few
+#' hundred authors to try it on.
 #'
 #' @section Conventions shared by every function:
 #' \describe{

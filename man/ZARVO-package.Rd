@@ -51,8 +51,9 @@ against its fitted distribution), \code{\link[=rpareto2]{rpareto2()}}, \code{\li
 \section{Many records at once}{
 
 \code{\link[=impact]{impact()}} tabulates every index for one record or for many records
-given by a grouping vector. The data set \link{citations} holds a synthetic
-record of a few hundred authors to try it on.
+given by a grouping vector, a list of them or a data frame, one row per
+record. The data set \link{citations} holds a synthetic record of a few
+hundred authors to try it on.
 }
 
 \section{Conventions shared by every function}{

@@ -1,10 +1,10 @@
 # The main job: the indices of an example record and of the synthetic
 # multi-author data set, and the figures of the README, drawn into the
-# folder given as the first argument (build/figures by default; `make
+# folder given as the first argument (out/figures by default; `make
 # figures` redraws the committed ones in man/figures).
 suppressPackageStartupMessages(library(ZARVO))
 args <- commandArgs(trailingOnly = TRUE)
-figures <- if (length(args)) args[1L] else "build/figures"
+figures <- if (length(args)) args[1L] else "out/figures"
 op <- options(width = 100, digits = 4)
 
 x <- c(42, 17, 12, 9, 8, 8, 5, 3, 2, 1, 0, 0)

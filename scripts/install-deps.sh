@@ -28,7 +28,8 @@ for group in "$@"; do
       want_rpkg testthat r-cran-testthat
       want_rpkg knitr r-cran-knitr
       want_rpkg rmarkdown r-cran-rmarkdown
-      want_deb pandoc ;;
+      want_deb pandoc
+      want_deb qpdf ;;
     site)
       want_rpkg pkgdown r-cran-pkgdown
       want_rpkg knitr r-cran-knitr
