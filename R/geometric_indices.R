@@ -99,3 +99,54 @@ lp_rescaled <- function(x, n, p) {
   }
   out
 }
+
+# The r_infinity-index of every record of a layout: h, or x_(h + 1) when the
+# item after the h-core has more than h citations (the native rule).
+batch_rinf <- function(lay) {
+  next_count <- at_rank(lay, lay$h + 1)
+  ifelse(!is.na(next_count) & next_count > lay$h, next_count, lay$h)
+}
+
+# The l_infinity rectangle of every record of a layout: the first rank k
+# with the largest k x_(k) (ties go to the fewest items); (0, 0) for a
+# record that is empty or uncited.
+batch_linf <- function(lay) {
+  a <- b <- double(lay$m)
+  area <- lay$rank * lay$x
+  # the order is stable: among equal areas the smaller rank comes first
+  o <- order(lay$gid, area, decreasing = c(FALSE, TRUE), method = "radix")
+  has <- lay$sizes > 0L
+  best <- o[lay$starts[has] + 1L]
+  top <- lay$x[lay$starts[has] + 1L]
+  cited <- top > 0
+  a[has][cited] <- lay$rank[best][cited]
+  b[has][cited] <- lay$x[best][cited]
+  list(a = a, b = b)
+}
+
+# The r_p- and l_p-indices for finite p need the routines' own geometry:
+# one native call per record.
+batch_rp <- function(lay, p) {
+  out <- double(lay$m)
+  x <- lay$x
+  for (i in which(lay$sizes > 0L)) {
+    n <- lay$sizes[i]
+    out[i] <- .C(C_index_rp_finite, x[lay$starts[i] + seq_len(n)], n, p,
+                 out = double(1L), NAOK = TRUE)$out
+  }
+  out
+}
+batch_lp <- function(lay, p) {
+  a <- b <- double(lay$m)
+  x <- lay$x
+  for (i in which(lay$sizes > 0L)) {
+    n <- lay$sizes[i]
+    r <- x[lay$starts[i] + seq_len(n)]
+    out <- .C(C_index_lp_finite, r, n, p, integer(n + 1L), out = double(2L),
+              NAOK = TRUE)$out
+    if (!(is.finite(out[1L]) && is.finite(out[2L]))) out <- lp_rescaled(r, n, p)
+    a[i] <- out[1L]
+    b[i] <- out[2L]
+  }
+  list(a = a, b = b)
+}

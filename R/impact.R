@@ -12,8 +12,7 @@
 #' increasing order (character strings in the C locale, as
 #' `order(method = "radix")` sorts them), several grouping vectors one
 #' after another. A missing grouping value is a group of its own and sorts
-#' last. In an interactive session a long run shows a progress bar on the
-#' standard error stream.
+#' last.
 #'
 #' Missing values: an item whose count is missing makes its record `NA` in
 #' every column, unless `na.rm = TRUE` drops it. A missing year or number of
@@ -77,14 +76,21 @@
 #' head(by_year[, c("author", "year", "items", "h")])
 #' @export
 impact <- function(x, by = NULL, p = 2, na.rm = FALSE, years = NULL,
-                   authors = NULL, now = NULL) {
+                   authors = NULL, now = NULL, indices = NULL, parallel = FALSE,
+                   citations = NULL) {
+  if (inherits(x, "tbl_lazy"))
+    return(impact_database(x, by = by, citations = citations, years = years,
+                           authors = authors, now = now, indices = indices,
+                           na.rm = na.rm, p = p))
   p <- check_p(p)
   check_flag(na.rm, "na.rm")
+  check_flag(parallel, "parallel")
   x <- as.double(check_counts_type(x))
   n <- length(x)
   groups <- make_groups(by, n)
   years <- check_years(years, n)
   authors <- check_authors(authors, n)
+  want <- resolve_indices(indices, !is.null(years), !is.null(authors))
   if (!is.null(years)) now <- check_now(now)
   gid <- groups$gid
   m <- groups$m
@@ -92,15 +98,16 @@ impact <- function(x, by = NULL, p = 2, na.rm = FALSE, years = NULL,
 
   # items without a count leave their record (na.rm) or make it NA
   miss <- is.na(x)
-  bad_group <- logical(m)
+  bad_group <- NULL
   if (any(miss)) {
-    if (!na.rm) bad_group[unique(gid[miss])] <- TRUE
+    if (!na.rm) bad_group <- unique(gid[miss])
     keep <- !miss
     x <- x[keep]
     gid <- gid[keep]
     if (!is.null(years)) years <- years[keep]
     if (!is.null(authors)) authors <- authors[keep]
   }
+  rm(miss)
 
   # one ordering by record and decreasing count (ties by increasing number
   # of authors, so that no index depends on the order of the input)
@@ -108,104 +115,160 @@ impact <- function(x, by = NULL, p = 2, na.rm = FALSE, years = NULL,
        else order(gid, x, authors, decreasing = c(FALSE, TRUE, FALSE), method = "radix")
   x <- x[o]
   gid <- gid[o]
-  if (!is.null(years)) years <- years[o]
+  age <- if (!is.null(years)) item_age(years[o], now)
   if (!is.null(authors)) authors <- authors[o]
-  lay <- make_layout(x, gid, m)
-  lay$whole <- all(x == trunc(x))
-  records <- split.default(x, structure(gid, levels = as.character(seq_len(m)),
-                                        class = "factor"))
-  names(records) <- NULL
-  if (any(bad_group)) records[bad_group] <- list(NULL)
-  res <- impact_rows(records, p)
-
-  # the vector formulas, for all records at once
-  lay$core <- core_sum(lay)
-  res$e <- est_e(lay)
-  res$hg <- sqrt(res$h * res$g)
-  res$a <- est_a(lay)
-  res$r <- est_r(lay)
-  res$h2 <- est_h2(lay)
-  res$i10 <- est_i(lay, 10)
-  res$w <- est_w(lay)
-  res$maxprod <- res$linf_a * res$linf_b
-  res$real_h <- est_real_h(lay)
-  res$rational_h <- est_rational_h(lay)
-  res$tapered_h <- est_tapered(lay)
-  if (any(bad_group)) res[bad_group, ] <- NA
-
-  # A year or a number of authors that is missing affects only the indices
-  # that need it: they are computed on the items that have it (na.rm), or
-  # are NA for the record.
-  aligned <- function(need, f) {
-    ok <- Reduce(`&`, lapply(need, function(v) !is.na(v)), rep(TRUE, length(x)))
-    sub <- sub_layout(lay, ok)
-    out <- f(sub, ok)
-    if (!na.rm && !all(ok)) out[tabulate(gid[!ok], nbins = m) > 0] <- NA
-    out[bad_group] <- NA
-    out
+  rm(o, years)
+  if (parallel) {
+    res <- impact_parallel(x, gid, m, want, p, age, authors, na.rm)
+  } else {
+    lay <- make_layout(x, gid, m)
+    rm(x, gid)
+    res <- impact_table(lay, want, p, age, authors, na.rm)
   }
-  if (!is.null(years)) {
-    age <- item_age(years, now)
-    res$m_quotient <- aligned(list(age), function(l, ok) est_m_quotient(l, age[ok]))
-    res$hc <- aligned(list(age), function(l, ok) est_hc(l, age[ok]))
-    res$awcr <- aligned(list(age), function(l, ok) est_awcr(l, age[ok]))
-    res$aw <- sqrt(res$awcr)
-  }
-  if (!is.null(authors)) {
-    res$hi <- aligned(list(authors), function(l, ok) est_hi(l, authors[ok]))
-    res$hi_norm <- aligned(list(authors), function(l, ok) est_hi_norm(l, authors[ok]))
-  }
-  if (!is.null(years) && !is.null(authors)) {
-    res$awcr_pa <- aligned(list(age, authors),
-                           function(l, ok) est_awcr(l, age[ok], authors[ok]))
-    res$aw_pa <- sqrt(res$awcr_pa)
-  }
+  if (length(bad_group)) res[bad_group, ] <- NA
   if (!is.null(groups$labels)) res <- cbind(groups$labels, res)
   res
 }
 
-# One row of indices per record; NULL records (missing counts) give NA.
-impact_rows <- function(records, p) {
-  m <- length(records)
-  items <- citations <- h <- g <- rp <- rinf <- double(m)
-  lpa <- lpb <- linfa <- linfb <- double(m)
+# The columns of impact() by family, in the order of the table.
+impact_families <- list(
+  counts = c("items", "citations"),
+  step = c("h", "g"),
+  geometric = c("rp", "r_inf", "lp_a", "lp_b", "linf_a", "linf_b"),
+  established = c("e", "hg", "a", "r", "h2", "i10", "w", "maxprod", "real_h",
+                  "rational_h", "tapered_h"),
+  years = c("m_quotient", "hc", "awcr", "aw"),
+  authors = c("hi", "hi_norm"),
+  years_authors = c("awcr_pa", "aw_pa")
+)
+impact_aliases <- list(lp = c("lp_a", "lp_b"), linf = c("linf_a", "linf_b"))
+
+# The columns asked for by `indices` (names of columns, families or the
+# aliases "lp" and "linf"), in the order of the table; NULL asks for every
+# column that the given inputs allow.
+resolve_indices <- function(indices, has_years, has_authors) {
+  fam <- impact_families
+  all <- unlist(fam, use.names = FALSE)
+  avail <- c(fam$counts, fam$step, fam$geometric, fam$established,
+             if (has_years) fam$years, if (has_authors) fam$authors,
+             if (has_years && has_authors) fam$years_authors)
+  if (is.null(indices)) return(avail)
+  if (!is.character(indices) || !length(indices) || anyNA(indices))
+    stop_arg("indices must be NULL or a character vector of column or family names")
+  known <- c(fam, impact_aliases)
+  unknown <- setdiff(indices, c(all, names(known)))
+  if (length(unknown))
+    stop_arg("indices must name columns or families of impact(); unknown: ",
+             paste0("\"", unknown, "\"", collapse = ", "), ". Families: ",
+             paste(names(fam), collapse = ", "))
+  wanted <- unique(unlist(lapply(indices, function(i) if (i %in% names(known)) known[[i]] else i)))
+  lacking <- setdiff(wanted, avail)
+  if (length(lacking)) {
+    needs <- c(if (any(lacking %in% c(fam$years, fam$years_authors)) && !has_years) "years",
+               if (any(lacking %in% c(fam$authors, fam$years_authors)) && !has_authors) "authors")
+    stop_arg("indices ", paste0("\"", lacking, "\"", collapse = ", "), " need ",
+             paste(needs, collapse = " and "), ": give them to impact()")
+  }
+  all[all %in% wanted]
+}
+
+# The table of the columns `want` for the records of a layout.  `age` and
+# `authors` are aligned with the laid-out items (NA where unknown); the
+# columns that need them use the items that have them (na.rm) or are NA for
+# a record that lacks one.
+impact_table <- function(lay, want, p, age = NULL, authors = NULL, na.rm = FALSE) {
+  has <- function(...) any(c(...) %in% want)
+  lay$whole <- all(lay$x == trunc(lay$x))
+  res <- list()
+  if (has("items")) res$items <- as.double(lay$sizes)
+  if (has("citations")) res$citations <- group_sum(lay$x, lay, lay$whole)
+  if (has("h")) res$h <- lay$h
+  g <- if (has("g", "hg")) batch_g(lay)
+  if (has("g")) res$g <- g
   finite_p <- is.finite(p)
-  bar <- NULL
-  if (interactive() && m >= 10000L) {
-    bar <- utils::txtProgressBar(max = m, style = 3, file = stderr())
-    on.exit(close(bar), add = TRUE)
+  if (has("r_inf") || has("rp") && !finite_p) rinf <- batch_rinf(lay)
+  if (has("rp")) res$rp <- if (finite_p) batch_rp(lay, p) else rinf
+  if (has("r_inf")) res$r_inf <- rinf
+  linf <- if (has("linf_a", "linf_b", "maxprod") || has("lp_a", "lp_b") && !finite_p)
+    batch_linf(lay)
+  if (has("lp_a", "lp_b")) {
+    lp <- if (finite_p) batch_lp(lay, p) else linf
+    if (has("lp_a")) res$lp_a <- lp$a
+    if (has("lp_b")) res$lp_b <- lp$b
   }
-  for (i in seq_len(m)) {
-    r <- records[[i]]
-    if (is.null(r)) {
-      items[i] <- citations[i] <- h[i] <- g[i] <- rp[i] <- rinf[i] <- NA
-      lpa[i] <- lpb[i] <- linfa[i] <- linfb[i] <- NA
-      next
-    }
-    n <- length(r)
-    items[i] <- n
-    citations[i] <- sum(r)
-    h[i] <- .C(C_index_h_log, r, n, out = double(1L), NAOK = TRUE)$out
-    g[i] <- .C(C_index_g, r, n, out = double(1L), NAOK = TRUE)$out
-    rinf[i] <- .C(C_index_rp_infinite, r, n, out = double(1L), NAOK = TRUE)$out
-    linf <- .C(C_index_lp_infinite, r, n, out = double(2L), NAOK = TRUE)$out
-    linfa[i] <- linf[1L]
-    linfb[i] <- linf[2L]
-    if (finite_p) {
-      rp[i] <- .C(C_index_rp_finite, r, n, p, out = double(1L), NAOK = TRUE)$out
-      lp <- .C(C_index_lp_finite, r, n, p, integer(n + 1L), out = double(2L),
-               NAOK = TRUE)$out
-      if (!all(is.finite(lp))) lp <- lp_rescaled(r, n, p)
-      lpa[i] <- lp[1L]
-      lpb[i] <- lp[2L]
-    } else {
-      rp[i] <- rinf[i]
-      lpa[i] <- linfa[i]
-      lpb[i] <- linfb[i]
-    }
-    if (!is.null(bar) && i %% 1000L == 0L) utils::setTxtProgressBar(bar, i)
+  if (has("linf_a")) res$linf_a <- linf$a
+  if (has("linf_b")) res$linf_b <- linf$b
+  if (has("e", "a", "r")) lay$core <- core_sum(lay)
+  if (has("e")) res$e <- est_e(lay)
+  if (has("hg")) res$hg <- sqrt(lay$h * g)
+  if (has("a")) res$a <- est_a(lay)
+  if (has("r")) res$r <- est_r(lay)
+  if (has("h2")) res$h2 <- est_h2(lay)
+  if (has("i10")) res$i10 <- est_i(lay, 10)
+  if (has("w")) res$w <- est_w(lay)
+  if (has("maxprod")) res$maxprod <- linf$a * linf$b
+  if (has("real_h")) res$real_h <- est_real_h(lay)
+  if (has("rational_h")) res$rational_h <- est_rational_h(lay)
+  if (has("tapered_h")) res$tapered_h <- est_tapered(lay)
+
+  # A year or a number of authors that is missing affects only the indices
+  # that need it.
+  aligned <- function(need, f) {
+    ok <- Reduce(`&`, lapply(need, function(v) !is.na(v)))
+    out <- f(sub_layout(lay, ok), ok)
+    if (!na.rm && !all(ok)) out[tabulate(lay$gid[!ok], nbins = lay$m) > 0] <- NA
+    out
   }
-  data.frame(items = items, citations = citations, h = h, g = g,
-             rp = rp, r_inf = rinf, lp_a = lpa, lp_b = lpb,
-             linf_a = linfa, linf_b = linfb)
+  if (has("m_quotient"))
+    res$m_quotient <- aligned(list(age), function(l, ok) est_m_quotient(l, age[ok]))
+  if (has("hc")) res$hc <- aligned(list(age), function(l, ok) est_hc(l, age[ok]))
+  if (has("awcr", "aw")) {
+    awcr <- aligned(list(age), function(l, ok) est_awcr(l, age[ok]))
+    if (has("awcr")) res$awcr <- awcr
+    if (has("aw")) res$aw <- sqrt(awcr)
+  }
+  if (has("hi")) res$hi <- aligned(list(authors), function(l, ok) est_hi(l, authors[ok]))
+  if (has("hi_norm"))
+    res$hi_norm <- aligned(list(authors), function(l, ok) est_hi_norm(l, authors[ok]))
+  if (has("awcr_pa", "aw_pa")) {
+    pa <- aligned(list(age, authors), function(l, ok) est_awcr(l, age[ok], authors[ok]))
+    if (has("awcr_pa")) res$awcr_pa <- pa
+    if (has("aw_pa")) res$aw_pa <- sqrt(pa)
+  }
+  structure(res[want], names = want, class = "data.frame",
+            row.names = .set_row_names(lay$m))
+}
+
+# impact_table() over chunks of whole records, evaluated through the future
+# framework, so that the user's plan() decides where they run; the chunks
+# come back as rows and are bound in record order.
+impact_parallel <- function(x, gid, m, want, p, age, authors, na.rm) {
+  if (!requireNamespace("future.apply", quietly = TRUE))
+    stop_arg("parallel = TRUE needs the package future.apply: install it, ",
+             "then choose where the chunks run with future::plan()")
+  workers <- future::nbrOfWorkers()
+  sizes <- tabulate(gid, nbins = m)
+  # about four chunks per worker, cut at record boundaries by items
+  k <- max(1L, min(m, 4L * as.integer(workers)))
+  ends <- cumsum(sizes)
+  cut <- unique(c(0L, findInterval(seq_len(k - 1L) * (length(x) / k), ends), m))
+  chunks <- lapply(seq_len(length(cut) - 1L), function(j) {
+    recs <- seq.int(cut[j] + 1L, length.out = cut[j + 1L] - cut[j])
+    from <- if (cut[j] > 0L) ends[cut[j]] else 0L
+    items <- seq.int(from + 1L, length.out = sum(sizes[recs]))
+    list(x = x[items], sizes = sizes[recs], age = age[items], authors = authors[items])
+  })
+  chunks <- chunks[vapply(chunks, function(ch) length(ch$sizes) > 0L, TRUE)]
+  rows <- future.apply::future_lapply(chunks, impact_chunk, want = want, p = p,
+                                      na.rm = na.rm, future.seed = NULL)
+  res <- do.call(rbind, rows)
+  rownames(res) <- NULL
+  res
+}
+
+# One chunk of records for impact_parallel().
+impact_chunk <- function(ch, want, p, na.rm) {
+  m <- length(ch$sizes)
+  lay <- make_layout(ch$x, rep.int(seq_len(m), ch$sizes), m)
+  impact_table(lay, want, p, ch$age, ch$authors, na.rm)
 }

@@ -1,0 +1,89 @@
+# The batch engine of impact() against the single-record functions, which
+# are thin wrappers over the native routines: exactly equal on whole counts,
+# within rounding on fractional ones.
+
+single_row <- function(x, p) {
+  lp <- lp_index(x, p)
+  linf <- lp_index(x, Inf)
+  c(items = length(x), citations = sum(x), h = h_index(x), g = g_index(x),
+    rp = rp_index(x, p), r_inf = rp_index(x, Inf), lp_a = lp[["a"]], lp_b = lp[["b"]],
+    linf_a = linf[["a"]], linf_b = linf[["b"]], e = e_index(x), hg = hg_index(x),
+    a = a_index(x), r = r_index(x), h2 = h2_index(x), i10 = i_index(x), w = w_index(x),
+    maxprod = maxprod(x), real_h = real_h_index(x), rational_h = rational_h_index(x),
+    tapered_h = tapered_h_index(x))
+}
+
+batch_records <- function() {
+  recs <- split(citations$citations, citations$author)
+  recs <- c(unname(recs), random_records(150, seed = 31, max_n = 60),
+            list(0, c(0, 0, 0), 7, c(3, 3, 3), 1:40, c(1e15, 1e15, 2), rep(1, 500)))
+  lapply(recs, sample) # as records come, unsorted
+}
+
+test_that("impact() equals the single-record functions exactly on whole counts", {
+  recs <- lapply(batch_records(), floor)
+  by <- rep(seq_along(recs), lengths(recs))
+  x <- unlist(recs)
+  for (p in c(2, 1, Inf)) {
+    tab <- impact(x, by = by, p = p)
+    want <- t(vapply(recs, single_row, double(21), p = p))
+    expect_identical(as.matrix(tab[colnames(want)]), want, label = paste("p =", p))
+  }
+})
+
+test_that("impact() agrees with the single-record functions on fractional counts", {
+  recs <- lapply(batch_records(), function(r) floor(r) / 3.3)
+  # a near tie of the g-index behind large counts: 2.5 + 1.5 = 2^2
+  recs <- c(list(c(1e7 + 0.1, 3e6 + 0.3)), recs, list(c(2.5, 1.5)))
+  by <- rep(seq_along(recs), lengths(recs))
+  tab <- impact(unlist(recs), by = by)
+  want <- t(vapply(recs, single_row, double(21), p = 2))
+  exact <- c("items", "h", "g", "r_inf", "linf_a", "linf_b", "h2", "i10", "w", "rp", "lp_a", "lp_b")
+  expect_identical(as.matrix(tab[exact]), want[, exact])
+  expect_equal(as.matrix(tab[colnames(want)]), want, tolerance = 1e-13)
+  expect_identical(tab$g[length(recs)], 2)
+})
+
+test_that("indices = asks for columns and families, and only those are computed", {
+  x <- c(10, 8, 5, 4, 3, 0, 7, 7, 1)
+  by <- rep(c("A", "B"), c(6, 3))
+  full <- impact(x, by = by, years = 2001:2009, now = 2010)
+  cases <- list(
+    list(c("h", "g"), c("h", "g")),
+    list(c("g", "h"), c("h", "g")),                       # the table's order
+    list("step", c("h", "g")),
+    list(c("lp", "items"), c("items", "lp_a", "lp_b")),
+    list(c("maxprod", "linf"), c("linf_a", "linf_b", "maxprod")),
+    list("years", c("m_quotient", "hc", "awcr", "aw")),
+    list(c("hg", "e"), c("e", "hg"))
+  )
+  for (cs in cases) {
+    tab <- impact(x, by = by, years = 2001:2009, now = 2010, indices = cs[[1]])
+    expect_named(tab, c("group", cs[[2]]))
+    expect_identical(tab, full[c("group", cs[[2]])], label = deparse(cs[[1]]))
+  }
+  expect_error(impact(x, indices = c("h", "zz")), 'unknown: "zz"', fixed = TRUE)
+  expect_error(impact(x, indices = "hi"), 'indices "hi" need authors', fixed = TRUE)
+  expect_error(impact(x, indices = character(0)), "indices must be NULL or a character vector",
+               fixed = TRUE)
+})
+
+test_that("parallel = TRUE gives the serial table under any future plan", {
+  skip_if_not_installed("future.apply")
+  recs <- batch_records()
+  by <- rep(sprintf("R%03d", seq_along(recs)), lengths(recs))
+  x <- unlist(recs)
+  years <- rep_len(1990:2024, length(x))
+  authors <- rep_len(c(1, 3, NA, 2), length(x))
+  x[c(5, 500)] <- NA
+  serial <- impact(x, by = by, years = years, authors = authors, now = 2025)
+  old <- future::plan(future::sequential)
+  on.exit(future::plan(old), add = TRUE)
+  expect_identical(impact(x, by = by, years = years, authors = authors, now = 2025,
+                          parallel = TRUE), serial)
+  future::plan(future::multisession, workers = 2)
+  expect_identical(impact(x, by = by, years = years, authors = authors, now = 2025,
+                          parallel = TRUE), serial)
+  expect_identical(impact(x, by = by, na.rm = TRUE, indices = c("h", "g"), parallel = TRUE),
+                   impact(x, by = by, na.rm = TRUE, indices = c("h", "g")))
+})
