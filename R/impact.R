@@ -87,34 +87,37 @@ impact <- function(x, by = NULL, p = 2, na.rm = FALSE, years = NULL,
   check_flag(parallel, "parallel")
   x <- as.double(check_counts_type(x))
   n <- length(x)
-  groups <- make_groups(by, n)
+  cols <- grouping_columns(by, n)
   years <- check_years(years, n)
   authors <- check_authors(authors, n)
   want <- resolve_indices(indices, !is.null(years), !is.null(authors))
   if (!is.null(years)) now <- check_now(now)
-  gid <- groups$gid
-  m <- groups$m
-  check_count_values(x[!is.na(x)], x0 = x, where = group_where(groups))
+  if (n && !all(is.na(x))) {
+    rng <- range(x, na.rm = TRUE)
+    if (rng[1L] < 0 || rng[2L] == Inf)
+      check_count_values(x[!is.na(x)], x0 = x, where = group_where(cols))
+  }
 
-  # items without a count leave their record (na.rm) or make it NA
-  miss <- is.na(x)
+  # one ordering by record and decreasing count (ties by increasing number
+  # of authors, so that no index depends on the order of the input)
+  ord <- order_items(cols, x, authors)
+  o <- ord$o
+  gid <- ord$gid
+  m <- ord$m
+  ord$o <- ord$gid <- NULL
+  x <- x[o]
+  # items without a count (last in their record) leave it (na.rm) or make
+  # it NA
   bad_group <- NULL
-  if (any(miss)) {
+  if (anyNA(x)) {
+    miss <- is.na(x)
     if (!na.rm) bad_group <- unique(gid[miss])
     keep <- !miss
     x <- x[keep]
     gid <- gid[keep]
-    if (!is.null(years)) years <- years[keep]
-    if (!is.null(authors)) authors <- authors[keep]
+    o <- o[keep]
+    rm(miss, keep)
   }
-  rm(miss)
-
-  # one ordering by record and decreasing count (ties by increasing number
-  # of authors, so that no index depends on the order of the input)
-  o <- if (is.null(authors)) order(gid, x, decreasing = c(FALSE, TRUE), method = "radix")
-       else order(gid, x, authors, decreasing = c(FALSE, TRUE, FALSE), method = "radix")
-  x <- x[o]
-  gid <- gid[o]
   age <- if (!is.null(years)) item_age(years[o], now)
   if (!is.null(authors)) authors <- authors[o]
   rm(o, years)
@@ -126,7 +129,7 @@ impact <- function(x, by = NULL, p = 2, na.rm = FALSE, years = NULL,
     res <- impact_table(lay, want, p, age, authors, na.rm)
   }
   if (length(bad_group)) res[bad_group, ] <- NA
-  if (!is.null(groups$labels)) res <- cbind(groups$labels, res)
+  if (!is.null(ord$labels)) res <- cbind(ord$labels, res)
   res
 }
 

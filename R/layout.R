@@ -32,15 +32,12 @@ sub_layout <- function(lay, keep) {
   make_layout(lay$x[keep], lay$gid[keep], lay$m)
 }
 
-# The records given by `by`: NULL (one record), a vector or factor, or a
-# list of them or a data frame (one record per combination that occurs).
-# Returns the record of each of the n items as codes 1..m in the order of
-# the sorted groups, and `labels`, a data frame of the grouping values of
-# each record (NULL for a single record).  Groups sort as `order()` with the
-# radix method sorts them (factors by their levels, character strings in
-# the C locale); a missing value is a group of its own and sorts last.
-make_groups <- function(by, n) {
-  if (is.null(by)) return(list(gid = rep.int(1L, n), m = 1L, labels = NULL))
+# The grouping vectors given by `by`: NULL (one record), a vector or factor,
+# or a list of them or a data frame (one record per combination that
+# occurs).  Returns the checked vectors, named after the names of `by`
+# ("group" for a single unnamed vector, "group1", ... in an unnamed list).
+grouping_columns <- function(by, n) {
+  if (is.null(by)) return(NULL)
   if (length(dim(by)) > 1L && !is.data.frame(by))
     stop_arg("by must be a vector, a factor, a list of them or a data frame, ",
              "not a matrix: convert it with as.data.frame()")
@@ -57,49 +54,50 @@ make_groups <- function(by, n) {
       stop_arg(what, " must be a vector or a factor")
     if (length(v) != n) stop_arg(what, " must have the same length as x")
   }
-  codes <- lapply(cols, group_codes)
-  if (length(codes) == 1L) {
-    gid <- codes[[1L]]
-  } else {
-    o <- do.call(order, c(unname(codes), list(method = "radix")))
-    new <- rep(TRUE, n)
-    if (n > 1L) {
-      same <- rep(TRUE, n - 1L)
-      for (cd in codes) same <- same & cd[o][-1L] == cd[o][-n]
-      new[-1L] <- !same
-    }
-    gid <- integer(n)
-    gid[o] <- cumsum(new)
-  }
-  m <- if (n) max(gid) else 0L
-  first <- match(seq_len(m), gid)
-  labels <- lapply(cols, function(v) v[first])
-  labels <- as.data.frame(labels, stringsAsFactors = FALSE, optional = TRUE)
-  names(labels) <- nm
-  list(gid = gid, m = m, labels = labels)
+  names(cols) <- nm
+  cols
 }
 
-# Dense codes 1..k of the sorted distinct values of v, NA last.
-group_codes <- function(v) {
-  if (is.factor(v)) {
-    code <- as.integer(v)
-    used <- tabulate(code, nlevels(v)) > 0L
-    code <- cumsum(used)[code]
-    if (anyNA(code)) code[is.na(code)] <- sum(used) + 1L
-    return(code)
+# One ordering of the items by record and decreasing count, ties by
+# increasing number of authors (when given): one radix sort on the grouping
+# vectors and the counts.  Records sort as order(method = "radix") sorts
+# their values (factors by their levels, character strings in the C locale,
+# several vectors one after another); a missing value is a group of its own
+# and sorts last, and so does a missing count within its record.  Returns
+# the order `o`, the record of each item in that order (`gid`, 1..m), `m`
+# and the grouping values of each record (`labels`, a data frame).
+order_items <- function(cols, x, authors = NULL) {
+  n <- length(x)
+  keys <- c(unname(cols), list(x), if (!is.null(authors)) list(authors))
+  decreasing <- c(rep(FALSE, length(cols)), TRUE, if (!is.null(authors)) FALSE)
+  o <- do.call(order, c(keys, list(decreasing = decreasing, method = "radix")))
+  if (!length(cols)) return(list(o = o, gid = rep.int(1L, n), m = 1L, labels = NULL))
+  new <- logical(n)
+  if (n) new[1L] <- TRUE
+  if (n > 1L) for (v in cols) {
+    s <- v[o]
+    if (is.factor(s)) s <- as.integer(s)
+    d <- s[-1L] != s[-n]
+    if (anyNA(d)) {
+      na <- is.na(s)
+      d[is.na(d)] <- (na[-1L] != na[-n])[is.na(d)]
+    }
+    new[-1L] <- new[-1L] | d
   }
-  u <- unique(v)
-  u <- u[order(u, method = "radix", na.last = TRUE)]
-  match(v, u)
+  gid <- cumsum(new)
+  first <- o[new]
+  labels <- as.data.frame(lapply(cols, function(v) v[first]),
+                          stringsAsFactors = FALSE, optional = TRUE)
+  names(labels) <- names(cols)
+  list(o = o, gid = gid, m = length(first), labels = labels)
 }
 
 # A description of item i's record for error messages.
-group_where <- function(groups) {
-  if (is.null(groups$labels)) return(NULL)
+group_where <- function(cols) {
+  if (is.null(cols)) return(NULL)
   function(i) {
-    lab <- groups$labels[groups$gid[i], , drop = FALSE]
-    vals <- vapply(lab, function(v) format(v), "")
-    sprintf(" (%s)", paste(names(lab), "=", encodeString(vals, quote = "\""),
+    vals <- vapply(cols, function(v) format(v[i]), "")
+    sprintf(" (%s)", paste(names(cols), "=", encodeString(vals, quote = "\""),
                            collapse = ", "))
   }
 }
