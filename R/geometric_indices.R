@@ -125,28 +125,27 @@ batch_linf <- function(lay) {
 }
 
 # The r_p- and l_p-indices for finite p need the routines' own geometry:
-# one native call per record.
-batch_rp <- function(lay, p) {
-  out <- double(lay$m)
-  x <- lay$x
-  for (i in which(lay$sizes > 0L)) {
-    n <- lay$sizes[i]
-    out[i] <- .C(C_index_rp_finite, x[lay$starts[i] + seq_len(n)], n, p,
-                 out = double(1L), NAOK = TRUE)$out
+# one native call per record, over the records split once.
+batch_rp_lp <- function(lay, p, rp = TRUE, lp = TRUE) {
+  m <- lay$m
+  r_p <- a <- b <- double(m)
+  records <- split.default(lay$x, structure(lay$gid, levels = as.character(seq_len(m)),
+                                            class = "factor"))
+  # an empty or uncited record has r_p = 0 and l_p = (0, 0) without a call
+  cited <- which(lay$sizes > 0L)
+  cited <- cited[lay$x[lay$starts[cited] + 1L] > 0]
+  one <- double(1L)
+  two <- double(2L)
+  for (i in cited) {
+    r <- records[[i]]
+    n <- length(r)
+    if (rp) r_p[i] <- .C(C_index_rp_finite, r, n, p, one, NAOK = TRUE)[[4L]]
+    if (lp) {
+      out <- .C(C_index_lp_finite, r, n, p, integer(n + 1L), two, NAOK = TRUE)[[5L]]
+      if (!(is.finite(out[1L]) && is.finite(out[2L]))) out <- lp_rescaled(r, n, p)
+      a[i] <- out[1L]
+      b[i] <- out[2L]
+    }
   }
-  out
-}
-batch_lp <- function(lay, p) {
-  a <- b <- double(lay$m)
-  x <- lay$x
-  for (i in which(lay$sizes > 0L)) {
-    n <- lay$sizes[i]
-    r <- x[lay$starts[i] + seq_len(n)]
-    out <- .C(C_index_lp_finite, r, n, p, integer(n + 1L), out = double(2L),
-              NAOK = TRUE)$out
-    if (!(is.finite(out[1L]) && is.finite(out[2L]))) out <- lp_rescaled(r, n, p)
-    a[i] <- out[1L]
-    b[i] <- out[2L]
-  }
-  list(a = a, b = b)
+  list(rp = r_p, a = a, b = b)
 }

@@ -190,12 +190,14 @@ impact_table <- function(lay, want, p, age = NULL, authors = NULL, na.rm = FALSE
   if (has("g")) res$g <- g
   finite_p <- is.finite(p)
   if (has("r_inf") || has("rp") && !finite_p) rinf <- batch_rinf(lay)
-  if (has("rp")) res$rp <- if (finite_p) batch_rp(lay, p) else rinf
+  geo <- if (finite_p && has("rp", "lp_a", "lp_b"))
+    batch_rp_lp(lay, p, rp = has("rp"), lp = has("lp_a", "lp_b"))
+  if (has("rp")) res$rp <- if (finite_p) geo$rp else rinf
   if (has("r_inf")) res$r_inf <- rinf
   linf <- if (has("linf_a", "linf_b", "maxprod") || has("lp_a", "lp_b") && !finite_p)
     batch_linf(lay)
   if (has("lp_a", "lp_b")) {
-    lp <- if (finite_p) batch_lp(lay, p) else linf
+    lp <- if (finite_p) geo else linf
     if (has("lp_a")) res$lp_a <- lp$a
     if (has("lp_b")) res$lp_b <- lp$b
   }
