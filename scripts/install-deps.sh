@@ -12,6 +12,17 @@ want_rpkg() {
     >/dev/null 2>&1 || need+=("$2")
 }
 
+# what the tests use where it is installed: parallel chunks, database
+# tables in SQLite and in a PostgreSQL server of their own
+want_test_suggests() {
+  want_rpkg future.apply r-cran-future.apply
+  want_rpkg dbplyr r-cran-dbplyr
+  want_rpkg RSQLite r-cran-rsqlite
+  want_rpkg RPostgreSQL r-cran-rpostgresql
+  want_rpkg withr r-cran-withr
+  want_deb postgresql
+}
+
 command -v R >/dev/null || { echo "R is not installed" >&2; exit 1; }
 for group in "$@"; do
   case "$group" in
@@ -20,12 +31,14 @@ for group in "$@"; do
       want_deb r-base-dev ;;
     test)
       want_rpkg testthat r-cran-testthat
+      want_test_suggests
       want_deb r-base-dev
       want_deb g++
       want_deb libgtest-dev
       want_deb r-mathlib ;;
     check)
       want_rpkg testthat r-cran-testthat
+      want_test_suggests
       want_rpkg knitr r-cran-knitr
       want_rpkg rmarkdown r-cran-rmarkdown
       want_deb pandoc

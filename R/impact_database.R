@@ -1,0 +1,115 @@
+# impact() on a lazy database table (dbplyr): the indices that SQL computes
+# exactly, written as window functions over one ordering of each record, so
+# that the query runs where the data lives.
+
+# The columns that the database form computes.
+database_indices <- c("items", "citations", "h", "g", "e", "hg", "a", "r", "h2",
+                      "i10", "w", "m_quotient")
+
+# The names of the columns of `tbl` that `arg` names; a missing one is an
+# error that lists the columns that look close.
+check_columns <- function(value, arg, tbl_cols, several = FALSE, optional = TRUE) {
+  if (is.null(value)) {
+    if (optional) return(NULL)
+    stop_arg(arg, " must name a column of the table")
+  }
+  if (!is.character(value) || anyNA(value) || !length(value) ||
+      !several && length(value) != 1L)
+    stop_arg(arg, " must be ", if (several) "the names of columns" else "the name of a column",
+             " of the table (a character ", if (several) "vector" else "string", ")")
+  for (v in value) if (!(v %in% tbl_cols)) {
+    close <- tbl_cols[agrepl(v, tbl_cols, max.distance = 0.3, ignore.case = TRUE) |
+                        tolower(tbl_cols) == tolower(v)]
+    stop_arg(arg, " names the column \"", v, "\", which the table does not have",
+             if (length(close)) paste0("; close: ", paste0("\"", close, "\"", collapse = ", ")))
+  }
+  value
+}
+
+impact_database <- function(x, by, citations, years, authors, now, indices, na.rm, p) {
+  for (pkg in c("dplyr", "dbplyr"))
+    if (!requireNamespace(pkg, quietly = TRUE))
+      stop_arg("impact() on a database table needs the package ", pkg, ": install it")
+  check_flag(na.rm, "na.rm")
+  tbl_cols <- colnames(x)
+  by <- check_columns(by, "by", tbl_cols, several = TRUE)
+  citations <- check_columns(citations, "citations", tbl_cols, optional = FALSE)
+  years <- check_columns(years, "years", tbl_cols)
+  authors <- check_columns(authors, "authors", tbl_cols)
+  want <- resolve_indices(indices, !is.null(years), !is.null(authors))
+  if (is.null(indices)) want <- intersect(want, database_indices)
+  native <- setdiff(want, database_indices)
+  if (length(native))
+    stop_arg("indices ", paste0("\"", native, "\"", collapse = ", "),
+             " need the native routines and cannot be computed in the database: ",
+             "collect the columns first, e.g. d <- dplyr::collect(tbl), ",
+             "then impact(d$", citations, ", by = d[", paste0("\"", by, "\"", collapse = ", "),
+             "])")
+  if ("m_quotient" %in% want) now <- check_now(now)
+  . <- NULL # the dplyr verbs below name columns through .data
+  .data <- dplyr::.data
+
+  # the count as a double (exact sums, no integer division), the year too;
+  # a table without `by` is one record, grouped by a constant key
+  keys <- if (length(by)) by else ".one"
+  if (!length(by)) x <- dplyr::mutate(x, .one = 1L)
+  base <- dplyr::transmute(x, dplyr::across(dplyr::all_of(keys)),
+                           .c = as.numeric(.data[[citations]]),
+                           .y = !!(if (is.null(years)) NA_real_ else quote(as.numeric(.data[[years]]))))
+  base <- dplyr::group_by(base, dplyr::across(dplyr::all_of(keys)))
+  # every record, with its number of missing counts and years
+  groups <- dplyr::summarise(base, .missing = sum(ifelse(is.na(.data$.c), 1, 0), na.rm = TRUE),
+                             .ymissing = sum(ifelse(!is.na(.data$.c) & is.na(.data$.y), 1, 0),
+                                             na.rm = TRUE),
+                             .groups = "drop")
+
+  # rank within the record by decreasing count, and the running sum in the
+  # order of those ranks (ties broken once, the same for both)
+  ranked <- function(tbl) {
+    tbl <- dbplyr::window_order(tbl, dplyr::desc(.data$.c))
+    tbl <- dplyr::mutate(tbl, .rk = dplyr::row_number())
+    tbl <- dbplyr::window_order(tbl, .data$.rk)
+    tbl <- dplyr::mutate(tbl, .cs = cumsum(.data$.c))
+    tbl <- dplyr::mutate(tbl, .hit = ifelse(.data$.c >= .data$.rk, 1, 0))
+    dplyr::mutate(tbl, .h = sum(.data$.hit, na.rm = TRUE))
+  }
+  counted <- ranked(dplyr::filter(base, !is.na(.data$.c)))
+  stats <- dplyr::summarise(
+    counted,
+    items = dplyr::n(),
+    citations = sum(.data$.c, na.rm = TRUE),
+    h = sum(.data$.hit, na.rm = TRUE),
+    g = sum(ifelse(.data$.cs >= .data$.rk * .data$.rk, 1, 0), na.rm = TRUE),
+    .core = sum(ifelse(.data$.rk <= .data$.h, .data$.c, 0), na.rm = TRUE),
+    h2 = sum(ifelse(.data$.c >= .data$.rk * .data$.rk, 1, 0), na.rm = TRUE),
+    i10 = sum(ifelse(.data$.c >= 10, 1, 0), na.rm = TRUE),
+    w = sum(ifelse(.data$.c >= 10 * .data$.rk, 1, 0), na.rm = TRUE),
+    .groups = "drop")
+  out <- dplyr::left_join(groups, stats, by = keys)
+  zero <- c("items", "citations", "h", "g", ".core", "h2", "i10", "w")
+  out <- dplyr::mutate(out, dplyr::across(dplyr::all_of(zero), ~ dplyr::coalesce(.x, 0)))
+  out <- dplyr::mutate(out,
+                       e = sqrt(.data$.core - .data$h * .data$h),
+                       hg = sqrt(.data$h * .data$g),
+                       a = ifelse(.data$h > 0, .data$.core / .data$h, 0),
+                       r = sqrt(.data$.core))
+  if ("m_quotient" %in% want) {
+    # the h-index of the items with a year, over the career up to now
+    dated <- ranked(dplyr::filter(base, !is.na(.data$.c), !is.na(.data$.y)))
+    career <- dplyr::summarise(dated, .hy = sum(.data$.hit, na.rm = TRUE),
+                               .first = min(.data$.y, na.rm = TRUE), .groups = "drop")
+    out <- dplyr::left_join(out, career, by = keys)
+    out <- dplyr::mutate(out, .age = !!now - .data$.first + 1)
+    out <- dplyr::mutate(out, m_quotient = ifelse(
+      is.na(.data$.hy), 0,
+      .data$.hy / ifelse(.data$.age < 1, 1, .data$.age)))
+    if (!na.rm)
+      out <- dplyr::mutate(out, m_quotient = ifelse(.data$.ymissing > 0, NA, .data$m_quotient))
+  }
+  if (!na.rm)
+    out <- dplyr::mutate(out, dplyr::across(dplyr::all_of(want),
+                                            ~ ifelse(.missing > 0, NA, .x)))
+  out <- dplyr::select(out, dplyr::all_of(c(by, want)))
+  if (length(by)) out <- dplyr::arrange(out, dplyr::across(dplyr::all_of(by)))
+  out
+}

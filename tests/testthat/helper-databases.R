@@ -1,0 +1,51 @@
+# A PostgreSQL server of the tests' own: a new cluster in a temporary
+# directory, listening only on a Unix socket there, stopped when the calling
+# test ends.  Returns a DBI connection, or skips the test with the reason.
+local_postgres <- function(env = parent.frame()) {
+  testthat::skip_if_not_installed("RPostgreSQL")
+  bins <- Sys.glob("/usr/lib/postgresql/*/bin")
+  bin <- if (length(bins)) bins[length(bins)] else dirname(Sys.which("initdb"))
+  if (!nzchar(bin) || !file.exists(file.path(bin, "initdb")))
+    testthat::skip("PostgreSQL server binaries not found (initdb)")
+  # outside R's session directory, which only its owner may enter
+  dir <- tempfile("zarvo-pg-", tmpdir = if (dir.exists("/tmp")) "/tmp" else tempdir())
+  dir.create(dir, mode = "0700")
+  # the server refuses to run as root: run it as the postgres account then
+  root <- Sys.info()[["effective_user"]] == "root"
+  run <- function(cmd, args) {
+    if (root) {
+      system2("runuser", c("-u", "postgres", "--", file.path(bin, cmd), args),
+              stdout = FALSE, stderr = FALSE)
+    } else {
+      system2(file.path(bin, cmd), args, stdout = FALSE, stderr = FALSE)
+    }
+  }
+  if (root) {
+    if (system2("id", "postgres", stdout = FALSE, stderr = FALSE) != 0)
+      testthat::skip("running as root without a postgres account")
+    system2("chown", c("postgres", shQuote(dir)))
+  }
+  data <- file.path(dir, "data")
+  if (run("initdb", c("-D", shQuote(data), "-A", "trust", "-U", "zarvo")) != 0)
+    testthat::skip("initdb failed")
+  opts <- sprintf("-c listen_addresses='' -c unix_socket_directories='%s' -p 54329", dir)
+  if (run("pg_ctl", c("-D", shQuote(data), "-o", shQuote(opts), "-w", "-t", "30",
+                      "-l", shQuote(file.path(dir, "log")), "start")) != 0)
+    testthat::skip("the PostgreSQL server did not start")
+  stop_server <- function() {
+    run("pg_ctl", c("-D", shQuote(data), "-m", "fast", "-w", "stop"))
+    unlink(dir, recursive = TRUE)
+  }
+  con <- tryCatch(DBI::dbConnect(RPostgreSQL::PostgreSQL(), host = dir, port = 54329,
+                                 user = "zarvo", dbname = "postgres"),
+                  error = function(e) NULL)
+  if (is.null(con)) {
+    stop_server()
+    testthat::skip("could not connect to the PostgreSQL server")
+  }
+  withr::defer({
+    DBI::dbDisconnect(con)
+    stop_server()
+  }, envir = env)
+  con
+}
