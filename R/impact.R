@@ -39,6 +39,38 @@
 #'   columns of the indices that need them.
 #' @param now the current year for the indices that use `years`: by default
 #'   the current calendar year; give it for a reproducible report.
+#' @param indices `NULL` (every column the inputs allow) or the names of the
+#'   columns to compute: column names, the aliases `"lp"` and `"linf"` (both
+#'   semi-axes) or the names of families, `"counts"` (items, citations),
+#'   `"step"` (h, g), `"geometric"`, `"established"`, `"years"`, `"authors"`
+#'   and `"years_authors"`. Only what is asked for is computed; the columns
+#'   keep the order of the table.
+#' @param parallel logical: evaluate the records in chunks through the
+#'   future framework (package future.apply), on the workers of the current
+#'   `future::plan()`: forked or separate local processes, a cluster, or a
+#'   scheduler through its future backend. The result is the same as
+#'   without.
+#' @param citations for a lazy database table `x` only: the name of its
+#'   column of citation counts.
+#' @section Speed:
+#' The counts-only columns are vector formulas over all records at once:
+#' the step-function and extreme-value indices (items, citations, h, g,
+#' \eqn{r_\infty}{r_Inf}, \eqn{l_\infty}{l_Inf}) and the established
+#' ones read the laid-out records in one pass each, and equal the
+#' single-record functions exactly (for whole counts; for other counts a
+#' near tie of the g-index is settled by the native routine). Only the
+#' \eqn{r_p}- and \eqn{l_p}-indices for finite `p` take one native call per
+#' record; leave them out with `indices` when they are not needed.
+#' @section Database tables:
+#' For a lazy table of the dbplyr package (`dplyr::tbl(con, "works")`, one
+#' row per item, or per author and item), `by`, `citations` and `years` are
+#' column names, and `impact()` returns a lazy table, to be read with
+#' `dplyr::collect()`. The query computes, with window functions over one
+#' ordering of each record, the columns SQL gives exactly: `items`,
+#' `citations`, `h`, `g`, `e`, `hg`, `a`, `r`, `h2`, `i10`, `w` and (with
+#' `years`) `m_quotient`, so that it runs where the data lives (PostgreSQL,
+#' SQLite, DuckDB, Spark SQL, BigQuery, ...). Asking for a column that needs
+#' the native routines is an error that says how to collect the data first.
 #' @return A data frame with one row per record, sorted by group (one row
 #'   when `by` is `NULL`), and the columns
 #'   \describe{
@@ -74,6 +106,19 @@
 #' by_year <- impact(citations$citations,
 #'                   by = list(author = citations$author, year = citations$year))
 #' head(by_year[, c("author", "year", "items", "h")])
+#' # only what is asked for
+#' impact(citations$citations, by = citations$author, indices = c("h", "g"))[1:3, ]
+#' \donttest{
+#' if (requireNamespace("dbplyr", quietly = TRUE) &&
+#'     requireNamespace("RSQLite", quietly = TRUE)) {
+#'   con <- DBI::dbConnect(RSQLite::SQLite(), ":memory:")
+#'   DBI::dbWriteTable(con, "works", citations)
+#'   works <- dplyr::tbl(con, "works")
+#'   q <- impact(works, by = "author", citations = "citations", indices = c("h", "g"))
+#'   head(dplyr::collect(q))
+#'   DBI::dbDisconnect(con)
+#' }
+#' }
 #' @export
 impact <- function(x, by = NULL, p = 2, na.rm = FALSE, years = NULL,
                    authors = NULL, now = NULL, indices = NULL, parallel = FALSE,

@@ -11,7 +11,10 @@ impact(
   na.rm = FALSE,
   years = NULL,
   authors = NULL,
-  now = NULL
+  now = NULL,
+  indices = NULL,
+  parallel = FALSE,
+  citations = NULL
 )
 }
 \arguments{
@@ -35,6 +38,22 @@ columns of the indices that need them.}
 
 \item{now}{the current year for the indices that use \code{years}: by default
 the current calendar year; give it for a reproducible report.}
+
+\item{indices}{\code{NULL} (every column the inputs allow) or the names of the
+columns to compute: column names, the aliases \code{"lp"} and \code{"linf"} (both
+semi-axes) or the names of families, \code{"counts"} (items, citations),
+\code{"step"} (h, g), \code{"geometric"}, \code{"established"}, \code{"years"}, \code{"authors"}
+and \code{"years_authors"}. Only what is asked for is computed; the columns
+keep the order of the table.}
+
+\item{parallel}{logical: evaluate the records in chunks through the
+future framework (package future.apply), on the workers of the current
+\code{future::plan()}: forked or separate local processes, a cluster, or a
+scheduler through its future backend. The result is the same as
+without.}
+
+\item{citations}{for a lazy database table \code{x} only: the name of its
+column of citation counts.}
 }
 \value{
 A data frame with one row per record, sorted by group (one row
@@ -75,8 +94,7 @@ levels (levels that do not occur are left out), other values in
 increasing order (character strings in the C locale, as
 \code{order(method = "radix")} sorts them), several grouping vectors one
 after another. A missing grouping value is a group of its own and sorts
-last. In an interactive session a long run shows a progress bar on the
-standard error stream.
+last.
 
 Missing values: an item whose count is missing makes its record \code{NA} in
 every column, unless \code{na.rm = TRUE} drops it. A missing year or number of
@@ -88,6 +106,31 @@ with age 1 (see \link{time-author-indices}). No column depends on the order
 of the rows: items tied on their count enter the h-core by increasing
 number of authors.
 }
+\section{Speed}{
+
+The counts-only columns are vector formulas over all records at once:
+the step-function and extreme-value indices (items, citations, h, g,
+\eqn{r_\infty}{r_Inf}, \eqn{l_\infty}{l_Inf}) and the established
+ones read the laid-out records in one pass each, and equal the
+single-record functions exactly (for whole counts; for other counts a
+near tie of the g-index is settled by the native routine). Only the
+\eqn{r_p}- and \eqn{l_p}-indices for finite \code{p} take one native call per
+record; leave them out with \code{indices} when they are not needed.
+}
+
+\section{Database tables}{
+
+For a lazy table of the dbplyr package (\code{dplyr::tbl(con, "works")}, one
+row per item, or per author and item), \code{by}, \code{citations} and \code{years} are
+column names, and \code{impact()} returns a lazy table, to be read with
+\code{dplyr::collect()}. The query computes, with window functions over one
+ordering of each record, the columns SQL gives exactly: \code{items},
+\code{citations}, \code{h}, \code{g}, \code{e}, \code{hg}, \code{a}, \code{r}, \code{h2}, \code{i10}, \code{w} and (with
+\code{years}) \code{m_quotient}, so that it runs where the data lives (PostgreSQL,
+SQLite, DuckDB, Spark SQL, BigQuery, ...). Asking for a column that needs
+the native routines is an error that says how to collect the data first.
+}
+
 \examples{
 impact(c(10, 8, 5, 4, 3, 0))
 impact(c(10, 8, 5, 4, 3, 0, 7, 7, 1), by = rep(c("B", "A"), c(6, 3)))
@@ -99,5 +142,18 @@ head(tab[, c("group", "h", "g", "hc", "hi_norm", "awcr")])
 by_year <- impact(citations$citations,
                   by = list(author = citations$author, year = citations$year))
 head(by_year[, c("author", "year", "items", "h")])
+# only what is asked for
+impact(citations$citations, by = citations$author, indices = c("h", "g"))[1:3, ]
+\donttest{
+if (requireNamespace("dbplyr", quietly = TRUE) &&
+    requireNamespace("RSQLite", quietly = TRUE)) {
+  con <- DBI::dbConnect(RSQLite::SQLite(), ":memory:")
+  DBI::dbWriteTable(con, "works", citations)
+  works <- dplyr::tbl(con, "works")
+  q <- impact(works, by = "author", citations = "citations", indices = c("h", "g"))
+  head(dplyr::collect(q))
+  DBI::dbDisconnect(con)
+}
+}
 }
 \concept{impact tables}
