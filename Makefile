@@ -149,4 +149,5 @@ bench-r: install
 	bash scripts/install-deps.sh bench
 	$(RSCRIPT) bench/bench.R $(BENCH_DIR)
 	$(RSCRIPT) bench/many.R $(BENCH_DIR)
+	$(RSCRIPT) bench/scale.R $(BENCH_DIR)
 	$(RSCRIPT) bench/report.R $(BENCH_DIR) > $(BENCH_DIR)/report.md

@@ -57,37 +57,30 @@ impact_database <- function(x, by, citations, years, authors, now, indices, na.r
                            .c = as.numeric(.data[[citations]]),
                            .y = !!(if (is.null(years)) NA_real_ else quote(as.numeric(.data[[years]]))))
   base <- dplyr::group_by(base, dplyr::across(dplyr::all_of(keys)))
-  # every record, with its number of missing counts and years
-  groups <- dplyr::summarise(base, .missing = sum(ifelse(is.na(.data$.c), 1, 0), na.rm = TRUE),
-                             .ymissing = sum(ifelse(!is.na(.data$.c) & is.na(.data$.y), 1, 0),
-                                             na.rm = TRUE),
-                             .groups = "drop")
-
-  # rank within the record by decreasing count, and the running sum in the
-  # order of those ranks (ties broken once, the same for both)
+  # One ordering of each record by decreasing count, missing counts last:
+  # the rank and the running sum come from the same window, so that tied
+  # counts get the same order in both, and the server sorts once.
   ranked <- function(tbl) {
-    tbl <- dbplyr::window_order(tbl, dplyr::desc(.data$.c))
-    tbl <- dplyr::mutate(tbl, .rk = dplyr::row_number())
-    tbl <- dbplyr::window_order(tbl, .data$.rk)
-    tbl <- dplyr::mutate(tbl, .cs = cumsum(.data$.c))
-    tbl <- dplyr::mutate(tbl, .hit = ifelse(.data$.c >= .data$.rk, 1, 0))
+    tbl <- dplyr::mutate(tbl, .ok = ifelse(is.na(.data$.c), 0, 1))
+    tbl <- dbplyr::window_order(tbl, dplyr::desc(.data$.ok), dplyr::desc(.data$.c))
+    tbl <- dplyr::mutate(tbl, .rk = dplyr::row_number(),
+                         .cs = cumsum(ifelse(is.na(.data$.c), 0, .data$.c)))
+    tbl <- dplyr::mutate(tbl, .hit = ifelse(.data$.ok > 0 & .data$.c >= .data$.rk, 1, 0))
     dplyr::mutate(tbl, .h = sum(.data$.hit, na.rm = TRUE))
   }
-  counted <- ranked(dplyr::filter(base, !is.na(.data$.c)))
-  stats <- dplyr::summarise(
-    counted,
-    items = dplyr::n(),
-    citations = sum(.data$.c, na.rm = TRUE),
+  out <- dplyr::summarise(
+    ranked(base),
+    items = sum(.data$.ok, na.rm = TRUE),
+    citations = sum(ifelse(.data$.ok > 0, .data$.c, 0), na.rm = TRUE),
     h = sum(.data$.hit, na.rm = TRUE),
-    g = sum(ifelse(.data$.cs >= .data$.rk * .data$.rk, 1, 0), na.rm = TRUE),
-    .core = sum(ifelse(.data$.rk <= .data$.h, .data$.c, 0), na.rm = TRUE),
-    h2 = sum(ifelse(.data$.c >= .data$.rk * .data$.rk, 1, 0), na.rm = TRUE),
-    i10 = sum(ifelse(.data$.c >= 10, 1, 0), na.rm = TRUE),
-    w = sum(ifelse(.data$.c >= 10 * .data$.rk, 1, 0), na.rm = TRUE),
+    g = sum(ifelse(.data$.ok > 0 & .data$.cs >= .data$.rk * .data$.rk, 1, 0), na.rm = TRUE),
+    .core = sum(ifelse(.data$.ok > 0 & .data$.rk <= .data$.h, .data$.c, 0), na.rm = TRUE),
+    h2 = sum(ifelse(.data$.ok > 0 & .data$.c >= .data$.rk * .data$.rk, 1, 0), na.rm = TRUE),
+    i10 = sum(ifelse(.data$.ok > 0 & .data$.c >= 10, 1, 0), na.rm = TRUE),
+    w = sum(ifelse(.data$.ok > 0 & .data$.c >= 10 * .data$.rk, 1, 0), na.rm = TRUE),
+    .missing = sum(1 - .data$.ok, na.rm = TRUE),
+    .ymissing = sum(ifelse(.data$.ok > 0 & is.na(.data$.y), 1, 0), na.rm = TRUE),
     .groups = "drop")
-  out <- dplyr::left_join(groups, stats, by = keys)
-  zero <- c("items", "citations", "h", "g", ".core", "h2", "i10", "w")
-  out <- dplyr::mutate(out, dplyr::across(dplyr::all_of(zero), ~ dplyr::coalesce(.x, 0)))
   out <- dplyr::mutate(out,
                        e = sqrt(.data$.core - .data$h * .data$h),
                        hg = sqrt(.data$h * .data$g),

@@ -72,18 +72,24 @@ order_items <- function(cols, x, authors = NULL) {
   decreasing <- c(rep(FALSE, length(cols)), TRUE, if (!is.null(authors)) FALSE)
   o <- do.call(order, c(keys, list(decreasing = decreasing, method = "radix")))
   if (!length(cols)) return(list(o = o, gid = rep.int(1L, n), m = 1L, labels = NULL))
-  new <- logical(n)
-  if (n) new[1L] <- TRUE
-  if (n > 1L) for (v in cols) {
+  if (!n) {
+    labels <- as.data.frame(lapply(cols, function(v) v[0L]), stringsAsFactors = FALSE,
+                            optional = TRUE)
+    return(list(o = o, gid = integer(0), m = 0L, labels = labels))
+  }
+  # a record starts where any grouping value differs from the item before
+  new <- NULL
+  for (v in cols) {
     s <- v[o]
     if (is.factor(s)) s <- as.integer(s)
-    d <- s[-1L] != s[-n]
+    d <- c(TRUE, s[-1L] != s[-n])
     if (anyNA(d)) {
       na <- is.na(s)
-      d[is.na(d)] <- (na[-1L] != na[-n])[is.na(d)]
+      d[is.na(d)] <- c(FALSE, na[-1L] != na[-n])[is.na(d)]
     }
-    new[-1L] <- new[-1L] | d
+    new <- if (is.null(new)) d else new | d
   }
+  rm(s, d)
   gid <- cumsum(new)
   first <- o[new]
   labels <- as.data.frame(lapply(cols, function(v) v[first]),

@@ -100,8 +100,10 @@ batch_g <- function(lay) {
   x <- lay$x
   if (!length(x)) return(double(lay$m))
   cs <- cumsum(x)
-  base <- c(0, cs)[lay$starts + 1L][lay$gid]
-  s <- cs - base
+  # the running sum before each record, from its first item
+  first <- lay$starts + 1L
+  before <- cs[first] - x[first]
+  s <- cs - before[lay$gid]
   sq <- as.double(lay$rank)^2
   g <- group_count(s >= sq, lay)
   exact <- isTRUE(lay$whole) && cs[length(cs)] < 2^53

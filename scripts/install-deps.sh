@@ -59,6 +59,7 @@ for group in "$@"; do
       want_rpkg testthat r-cran-testthat
       want_deb valgrind ;;
     bench)
+      want_test_suggests
       want_deb libbenchmark-dev
       want_deb r-mathlib
       want_rpkg bench r-cran-bench
