@@ -166,13 +166,9 @@ impact <- function(x, by = NULL, p = 2, na.rm = FALSE, years = NULL,
   age <- if (!is.null(years)) item_age(years[o], now)
   if (!is.null(authors)) authors <- authors[o]
   rm(o, years)
-  if (parallel) {
-    res <- impact_parallel(x, gid, m, want, p, age, authors, na.rm)
-  } else {
-    lay <- make_layout(x, gid, m)
-    rm(x, gid)
-    res <- impact_table(lay, want, p, age, authors, na.rm)
-  }
+  sizes <- tabulate(gid, nbins = m)
+  rm(gid)
+  res <- impact_blocks(x, sizes, want, p, age, authors, na.rm, parallel)
   if (length(bad_group)) res[bad_group, ] <- NA
   if (!is.null(ord$labels)) res <- cbind(ord$labels, res)
   res
@@ -289,34 +285,46 @@ impact_table <- function(lay, want, p, age = NULL, authors = NULL, na.rm = FALSE
             row.names = .set_row_names(lay$m))
 }
 
-# impact_table() over chunks of whole records, evaluated through the future
-# framework, so that the user's plan() decides where they run; the chunks
-# come back as rows and are bound in record order.
-impact_parallel <- function(x, gid, m, want, p, age, authors, na.rm) {
-  if (!requireNamespace("future.apply", quietly = TRUE))
-    stop_arg("parallel = TRUE needs the package future.apply: install it, ",
-             "then choose where the chunks run with future::plan()")
-  workers <- future::nbrOfWorkers()
-  sizes <- tabulate(gid, nbins = m)
-  # about four chunks per worker, cut at record boundaries by items
-  k <- max(1L, min(m, 4L * as.integer(workers)))
-  ends <- cumsum(sizes)
-  cut <- unique(c(0L, findInterval(seq_len(k - 1L) * (length(x) / k), ends), m))
-  chunks <- lapply(seq_len(length(cut) - 1L), function(j) {
+# impact_table() over blocks of whole records laid out one after another
+# (`sizes` items each), so that the temporaries of the vector formulas stay
+# the size of a block.  With `parallel`, the blocks are evaluated through
+# the future framework, so that the user's plan() decides where they run;
+# they come back as rows and are bound in record order.
+impact_blocks <- function(x, sizes, want, p, age, authors, na.rm, parallel = FALSE,
+                          block_items = getOption("zarvo.block_items", 2^18)) {
+  m <- length(sizes)
+  if (parallel) {
+    if (!requireNamespace("future.apply", quietly = TRUE))
+      stop_arg("parallel = TRUE needs the package future.apply: install it, ",
+               "then choose where the chunks run with future::plan()")
+    # about four blocks per worker
+    k <- 4 * future::nbrOfWorkers()
+    block_items <- max(1, length(x) / k)
+  }
+  ends <- cumsum(as.double(sizes))
+  nb <- max(1, ceiling(length(x) / block_items))
+  cut <- unique(c(0L, findInterval(seq_len(nb - 1) * block_items, ends), m))
+  blocks <- lapply(seq_len(length(cut) - 1L), function(j) {
     recs <- seq.int(cut[j] + 1L, length.out = cut[j + 1L] - cut[j])
-    from <- if (cut[j] > 0L) ends[cut[j]] else 0L
-    items <- seq.int(from + 1L, length.out = sum(sizes[recs]))
-    list(x = x[items], sizes = sizes[recs], age = age[items], authors = authors[items])
+    from <- if (cut[j] > 0L) as.integer(ends[cut[j]]) else 0L
+    # a compact sequence: the index of a block's items costs no memory
+    list(recs = recs, items = seq.int(from + 1L, length.out = sum(sizes[recs])))
   })
-  chunks <- chunks[vapply(chunks, function(ch) length(ch$sizes) > 0L, TRUE)]
-  rows <- future.apply::future_lapply(chunks, impact_chunk, want = want, p = p,
-                                      na.rm = na.rm, future.seed = NULL)
-  res <- do.call(rbind, rows)
-  rownames(res) <- NULL
-  res
+  chunk <- function(b) list(x = x[b$items], sizes = sizes[b$recs], age = age[b$items],
+                            authors = authors[b$items])
+  if (length(blocks) == 1L) return(impact_chunk(chunk(blocks[[1L]]), want, p, na.rm))
+  rows <- if (parallel)
+    future.apply::future_lapply(lapply(blocks, chunk), impact_chunk, want = want,
+                                p = p, na.rm = na.rm, future.seed = NULL)
+  res <- lapply(stats::setNames(want, want), function(w) double(m))
+  for (j in seq_along(blocks)) {
+    tab <- if (parallel) rows[[j]] else impact_chunk(chunk(blocks[[j]]), want, p, na.rm)
+    for (w in want) res[[w]][blocks[[j]]$recs] <- tab[[w]]
+  }
+  structure(res, class = "data.frame", row.names = .set_row_names(m))
 }
 
-# One chunk of records for impact_parallel().
+# One block of records for impact_blocks().
 impact_chunk <- function(ch, want, p, na.rm) {
   m <- length(ch$sizes)
   lay <- make_layout(ch$x, rep.int(seq_len(m), ch$sizes), m)

@@ -77,19 +77,25 @@ order_items <- function(cols, x, authors = NULL) {
                             optional = TRUE)
     return(list(o = o, gid = integer(0), m = 0L, labels = labels))
   }
-  # a record starts where any grouping value differs from the item before
-  new <- NULL
-  for (v in cols) {
+  # a record starts where any grouping value differs from the item before;
+  # compared in blocks, so that the temporaries stay small
+  new <- logical(n)
+  new[1L] <- TRUE
+  block <- 2^20
+  if (n > 1L) for (v in cols) {
     s <- v[o]
     if (is.factor(s)) s <- as.integer(s)
-    d <- c(TRUE, s[-1L] != s[-n])
-    if (anyNA(d)) {
-      na <- is.na(s)
-      d[is.na(d)] <- c(FALSE, na[-1L] != na[-n])[is.na(d)]
+    for (from in seq(1, n - 1, by = block)) {
+      i <- seq.int(from, min(n - 1, from + block - 1))
+      d <- s[i + 1L] != s[i]
+      if (anyNA(d)) {
+        na <- is.na(s[i])
+        d[is.na(d)] <- (is.na(s[i + 1L]) != na)[is.na(d)]
+      }
+      new[i + 1L] <- new[i + 1L] | d
     }
-    new <- if (is.null(new)) d else new | d
+    rm(s)
   }
-  rm(s, d)
   gid <- cumsum(new)
   first <- o[new]
   labels <- as.data.frame(lapply(cols, function(v) v[first]),

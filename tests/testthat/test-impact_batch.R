@@ -68,6 +68,17 @@ test_that("indices = asks for columns and families, and only those are computed"
                fixed = TRUE)
 })
 
+test_that("records evaluated in blocks give the table of one block", {
+  recs <- batch_records()
+  by <- rep(sprintf("R%03d", seq_along(recs)), lengths(recs))
+  x <- unlist(recs)
+  years <- rep_len(1990:2024, length(x))
+  x[c(5, 500)] <- NA
+  whole <- impact(x, by = by, years = years, now = 2025)
+  withr::local_options(zarvo.block_items = 97) # blocks of about 97 items
+  expect_identical(impact(x, by = by, years = years, now = 2025), whole)
+})
+
 test_that("parallel = TRUE gives the serial table under any future plan", {
   skip_if_not_installed("future.apply")
   recs <- batch_records()

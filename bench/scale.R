@@ -1,0 +1,156 @@
+# impact() at scale, each figure beside its contender measured in the same
+# run: h and g against the vectorised base-R idiom, the full table against
+# the previous release (0.1.0 as first committed, installed from git into
+# OUTDIR/lib-old), parallel chunks at 2, 4 and 8 workers, single records
+# against the bare .C call, peak memory against the input, and the
+# database form in a PostgreSQL server against one sort of the table.
+# Usage: Rscript bench/scale.R OUTDIR   (make bench-r)
+source("bench/setup.R")
+old_commit <- "722a1ba"
+results <- list()
+note <- function(what, contender, value, against, unit = "s") {
+  results[[length(results) + 1L]] <<- data.frame(
+    what = what, contender = contender, value = value, contender_value = against,
+    ratio = value / against, unit = unit)
+  cat(sprintf("%-58s %10.4g %s  vs %-34s %10.4g  (%.2fx)\n", what, value, unit, contender,
+              against, value / against))
+}
+median_time <- function(expr, times = 3L) {
+  e <- substitute(expr)
+  env <- parent.frame()
+  stats::median(vapply(seq_len(times), function(i) {
+    gc()
+    system.time(eval(e, env))[["elapsed"]]
+  }, 0))
+}
+make_records <- function(m, seed = 20261221) {
+  set.seed(seed)
+  by <- rep.int(seq_len(m), rpois(m, 9) + 1L)
+  by <- by[sample.int(length(by))] # records arrive in no order
+  list(x = heavy(length(by)), by = by)
+}
+# the idiom a user writes by hand: one radix order by group and decreasing
+# count, then tabulate() of x >= rank and of the running sum >= rank^2
+idiom <- function(x, by) {
+  o <- order(by, -x, method = "radix")
+  xs <- x[o]; bs <- by[o]
+  sizes <- tabulate(bs); starts <- cumsum(sizes) - sizes
+  rank <- seq_along(xs) - starts[bs]
+  cs <- cumsum(xs); base <- c(0, cs)[starts + 1L][bs]
+  list(h = tabulate(bs[xs >= rank], length(sizes)),
+       g = tabulate(bs[cs - base >= rank^2], length(sizes)))
+}
+
+# --- h and g: 10^5 and 10^6 records --------------------------------------
+for (m in c(1e5, 1e6)) {
+  d <- make_records(m)
+  a <- idiom(d$x, d$by)
+  b <- impact(d$x, by = d$by, indices = c("h", "g"))
+  stopifnot(all(a$h == b$h), all(a$g == b$g))
+  t_idiom <- median_time(idiom(d$x, d$by), 5L)
+  t_hg <- median_time(impact(d$x, by = d$by, indices = c("h", "g")), 5L)
+  note(sprintf("impact(indices = c(\"h\", \"g\")), %g records", m), "vectorised base-R idiom",
+       t_hg, t_idiom)
+}
+
+# --- the full table at 10^6 records: this release against 0.1.0 ----------
+d <- make_records(1e6)
+data_file <- file.path(outdir, "records.rds")
+saveRDS(d, data_file)
+old_lib <- file.path(outdir, "lib-old")
+if (!dir.exists(file.path(old_lib, "ZARVO"))) {
+  src <- file.path(tempdir(), "zarvo-old")
+  dir.create(src)
+  dir.create(old_lib, showWarnings = FALSE)
+  stopifnot(system(sprintf("git archive %s | tar -x -C %s", old_commit, shQuote(src))) == 0)
+  stopifnot(system2(file.path(R.home("bin"), "R"),
+                    c("CMD", "INSTALL", "-l", shQuote(old_lib), shQuote(src)),
+                    stdout = FALSE, stderr = FALSE) == 0)
+}
+in_process <- function(lib, code) {
+  out <- system2(file.path(R.home("bin"), "Rscript"), c("-e", shQuote(code)), stdout = TRUE,
+                 env = sprintf("R_LIBS=%s", lib))
+  as.numeric(tail(out, 1))
+}
+timed <- function(call) sprintf(paste0(
+  "suppressPackageStartupMessages(library(ZARVO)); d <- readRDS('%s'); ",
+  "ts <- replicate(3, {gc(); system.time(%s)[['elapsed']]}); cat(median(ts))"), data_file, call)
+t_old <- in_process(old_lib, timed("impact(d$x, by = d$by)"))
+t_new <- in_process(.libPaths()[1], timed("impact(d$x, by = d$by)"))
+note("full impact(), 10^6 records, one core", "release 0.1.0, same data", t_new, t_old)
+
+# --- parallel chunks through the future framework ------------------------
+par_code <- function(w) sprintf(paste0(
+  "suppressPackageStartupMessages(library(ZARVO)); d <- readRDS('%s'); ",
+  "future::plan(future::multisession, workers = %d); ",
+  "invisible(impact(d$x[1:1000], by = d$by[1:1000], parallel = TRUE)); ", # workers up
+  "ts <- replicate(3, {gc(); system.time(impact(d$x, by = d$by, parallel = TRUE))[['elapsed']]}); ",
+  "cat(median(ts))"), data_file, w)
+if (requireNamespace("future.apply", quietly = TRUE)) {
+  for (w in c(2L, 4L, 8L)) {
+    t_w <- in_process(.libPaths()[1], par_code(w))
+    note(sprintf("full impact(parallel = TRUE), 10^6 records, %d workers", w),
+         "the same on one core (speedup = 1 / ratio)", t_w, t_new)
+  }
+}
+
+# --- single records -------------------------------------------------------
+set.seed(2)
+s <- sort(heavy(10), decreasing = TRUE)
+u <- rev(s)
+mk <- bench::mark(sorted = h_index(s), unsorted = h_index(u),
+                  bare = .C("index_h_log", s, 10L, out = double(1), PACKAGE = "ZARVO")$out,
+                  check = FALSE, min_iterations = 20000L, time_unit = "us")
+med <- setNames(as.numeric(mk$median), as.character(mk$expression))
+note("h_index(), unsorted 10-item record", "h_index(), sorted 10-item record",
+     med[["unsorted"]], med[["sorted"]], "µs")
+note("h_index(), sorted 10-item record", "the bare .C call", med[["sorted"]], med[["bare"]], "µs")
+
+# --- peak memory of impact() at 10^6 records -------------------------------
+peak_code <- function(call) sprintf(paste0(
+  "suppressPackageStartupMessages(library(ZARVO)); d <- readRDS('%s'); invisible(gc(reset = TRUE)); ",
+  "before <- sum(gc()[, 2]); %s; cat(sum(gc()[, 6]) - before)"), data_file, call)
+input_mb <- as.numeric(object.size(d$x) + object.size(d$by)) / 2^20
+peak_new <- in_process(.libPaths()[1], peak_code("invisible(impact(d$x, by = d$by))"))
+peak_old <- in_process(old_lib, peak_code("invisible(impact(d$x, by = d$by))"))
+note("peak R memory above the data, impact(), 10^6 records", "the input (x and by)",
+     peak_new, input_mb, "MB")
+note("peak R memory above the data, release 0.1.0", "the input (x and by)", peak_old, input_mb, "MB")
+
+# --- PostgreSQL: h and g of 10^6 (author, item) rows ----------------------
+if (requireNamespace("dbplyr", quietly = TRUE) && requireNamespace("RPostgreSQL", quietly = TRUE)) {
+  source("tests/testthat/helper-databases.R")
+  pg <- function() {
+    con <- tryCatch(local_postgres(), condition = function(e) NULL)
+    if (is.null(con)) return(invisible())
+    set.seed(3)
+    a <- 1e5
+    rows <- data.frame(author = rep.int(seq_len(a), rpois(a, 9) + 1L))
+    rows <- rows[sample.int(nrow(rows)), , drop = FALSE]
+    rows$cites <- heavy(nrow(rows))
+    rows <- rbind(rows, rows[seq_len(1e6 - nrow(rows)) %% nrow(rows) + 1L, , drop = FALSE])
+    DBI::dbWriteTable(con, "authorship", rows, row.names = FALSE)
+    DBI::dbExecute(con, "ANALYZE authorship")
+    tb <- suppressWarnings(dplyr::tbl(con, "authorship"))
+    q <- impact(tb, by = "author", citations = "cites", indices = c("h", "g"))
+    sql <- suppressWarnings(dbplyr::sql_render(q))
+    # the server's own time, without sending rows to R
+    server_time <- function(query) {
+      plan <- DBI::dbGetQuery(con, paste("EXPLAIN ANALYZE", query))[[1L]]
+      as.numeric(sub(".*Execution Time: ([0-9.]+) ms.*", "\\1",
+                     grep("Execution Time", plan, value = TRUE))) / 1000
+    }
+    t_q <- stats::median(replicate(3L, server_time(sql)))
+    t_sort <- stats::median(replicate(3L, server_time(
+      "SELECT * FROM authorship ORDER BY author, cites DESC")))
+    got <- DBI::dbGetQuery(con, sql)
+    mem <- impact(rows$cites, by = list(author = rows$author), indices = c("h", "g"))
+    stopifnot(all(got$h == mem$h), all(got$g == mem$g))
+    note(sprintf("PostgreSQL: impact(indices = c(\"h\", \"g\")), %d rows", nrow(rows)),
+         "one sort of the table (ORDER BY author, cites DESC)", t_q, t_sort)
+  }
+  pg()
+}
+
+res <- do.call(rbind, results)
+write.csv(res, file.path(outdir, "scale.csv"), row.names = FALSE)
