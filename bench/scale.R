@@ -80,18 +80,21 @@ t_new <- in_process(.libPaths()[1], timed("impact(d$x, by = d$by)"))
 note("full impact(), 10^6 records, one core", "release 0.1.0, same data", t_new, t_old)
 
 # --- parallel chunks through the future framework ------------------------
-par_code <- function(w) sprintf(paste0(
+par_code <- function(w, how = "multisession") sprintf(paste0(
   "suppressPackageStartupMessages(library(ZARVO)); d <- readRDS('%s'); ",
-  "future::plan(future::multisession, workers = %d); ",
+  "future::plan(future::", how, ", workers = %d); ",
   "invisible(impact(d$x[1:1000], by = d$by[1:1000], parallel = TRUE)); ", # workers up
   "ts <- replicate(3, {gc(); system.time(impact(d$x, by = d$by, parallel = TRUE))[['elapsed']]}); ",
   "cat(median(ts))"), data_file, w)
 if (requireNamespace("future.apply", quietly = TRUE)) {
   for (w in c(2L, 4L, 8L)) {
     t_w <- in_process(.libPaths()[1], par_code(w))
-    note(sprintf("full impact(parallel = TRUE), 10^6 records, %d workers", w),
+    note(sprintf("full impact(parallel = TRUE), 10^6 records, %d local processes", w),
          "the same on one core (speedup = 1 / ratio)", t_w, t_new)
   }
+  t_fork <- in_process(.libPaths()[1], par_code(8L, "multicore"))
+  note("full impact(parallel = TRUE), 10^6 records, 8 forked workers",
+       "the same on one core (speedup = 1 / ratio)", t_fork, t_new)
 }
 
 # --- single records -------------------------------------------------------
