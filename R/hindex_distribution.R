@@ -66,11 +66,7 @@ NULL
 hindex_setup <- function(v, n, shape, scale, vname) {
   args <- list(v, n, shape, scale)
   names(args) <- c(vname, "n", "shape", "scale")
-  for (nm in names(args)) {
-    a <- args[[nm]]
-    if (!(is.numeric(a) || is.logical(a) && all(is.na(a))) || is.factor(a))
-      stop_arg(nm, " must be numeric")
-  }
+  for (nm in names(args)) check_numeric_param(args[[nm]], nm)
   len <- if (any(lengths(args) == 0L)) 0L else max(lengths(args))
   if (len > .Machine$integer.max)
     stop_arg(names(args)[which.max(lengths(args))],

@@ -2,7 +2,51 @@
 #'
 #' Tabulates the number of items, the total number of citations and the
 #' indices of this package for one citation record, or for many records at
-#' once (one per author, journal or institution, say).
+#' once (one per author, journal or institution, say). `x` is a numeric
+#' vector of counts, a bibliographic table (a data frame, one row per item)
+#' or a lazy database table.
+#'
+#' @section Bibliographic tables:
+#' For a data frame, `by`, `citations`, `years` and `authors` name its
+#' columns. Without them, the columns of three common layouts are found by
+#' name: a frame of the bibliometrix package (`AU` the authors, `TC` the
+#' citations, `PY` the year; `SO` the source, `AU_UN` the affiliations and
+#' `AU_CO` the countries to give as `by`), a Scopus CSV export read by
+#' [read.csv()] (`Authors`, `Cited.by` or `Cited by`, `Year`,
+#' `Source.title`) and an openalexR works table (`author`, a list-column of
+#' data frames whose `au_display_name` names the authors, `cited_by_count`,
+#' `publication_year`, `so`). So `impact(M)` gives one row per author and
+#' `impact(M, by = "SO")` one row per source.
+#'
+#' A unit field may hold several elements per item, separated by `sep`
+#' (authors, affiliations, countries, keywords), or be a list-column (each
+#' cell a character vector, or a data frame whose name column is
+#' `au_display_name`, `display_name`, `name` or else its first character
+#' column). Elements are trimmed, empty ones dropped, and an element
+#' repeated within one item counts once for it. Each item counts for every
+#' element (full counting); several unit fields give one row per
+#' combination that occurs. An item without any unit (an empty or missing
+#' field) is left out, and a message says how many were. Units whose items
+#' are all uncited stay in the table, with h = 0. The number of authors of
+#' an item is the number of elements of its author field (`AU`, `Authors`
+#' or `author`) unless `authors` names a column of counts (`authors = FALSE`
+#' leaves it out). The result is a data frame (a tibble when `x` is one),
+#' whose unit columns keep their input names, sorted by unit.
+#'
+#' With `counting = "fractional"`, an item shared by \eqn{k} units gives each
+#' of them \eqn{1/k} of its citations and \eqn{1/k} of the item, the
+#' fractional counting of Egghe (2008) with fractionally counted citations:
+#' `items` is the sum of the shares \eqn{1/k}, `citations` the sum of the
+#' shared citations, `cites_per_paper` their ratio, and every index of
+#' citation counts (h, g, the geometric and established indices, the indices
+#' of years) is the index of the shared counts \eqn{c/k}, with the items
+#' ranked as usual. The indices that already divide by the number of authors
+#' (`hi`, `hi_norm`, `hm`, `cites_per_author`, `papers_per_author`,
+#' `authors_per_paper`, `awcr_pa`, `aw_pa`, `hi_annual`) have no further
+#' fractional form and are `NA`.
+#'
+#' `since` and `until` keep the items published in those years (inclusive);
+#' an item without a year is then left out.
 #'
 #' With `by`, the counts are checked and put in order once for all records
 #' (one ordering by group and decreasing count); each record is then handed
@@ -24,19 +68,23 @@
 #' of the rows: items tied on their count enter the h-core by increasing
 #' number of authors.
 #'
-#' @param x a numeric vector of non-negative citation counts.
-#' @param by `NULL` (one record), a vector or factor of the same length as
+#' @param x a numeric vector of non-negative citation counts, a data frame
+#'   with one row per item (see Bibliographic tables) or a lazy database
+#'   table (see Database tables).
+#' @param by for a numeric `x`: `NULL` (one record), a vector or factor of the same length as
 #'   `x` that says which record each count belongs to, or a list of such
 #'   vectors or a data frame (one record per combination of their values
 #'   that occurs). The grouping columns of the result are named after the
 #'   names of the list or data frame, `group` for a single unnamed vector.
+#'   For a data frame or a database table: the names of the unit columns.
 #' @param p the exponent of the \eqn{r_p}- and \eqn{l_p}-indices: a single
 #'   positive number, or `Inf` (2 by default, as everywhere in the package).
 #' @param na.rm logical: drop the items with a missing count (and, for the
 #'   columns that need them, a missing year or number of authors)?
 #' @param years,authors optional vectors aligned with `x`: the year of
-#'   publication and the number of authors of each item. They add the
-#'   columns of the indices that need them.
+#'   publication and the number of authors of each item (for a data frame or
+#'   a database table: the names of those columns). They add the columns of
+#'   the indices that need them.
 #' @param now the current year for the indices that use `years`: by default
 #'   the current calendar year; give it for a reproducible report.
 #' @param indices `NULL` (every column the inputs allow) or the names of the
@@ -50,8 +98,16 @@
 #'   `future::plan()`: forked or separate local processes, a cluster, or a
 #'   scheduler through its future backend. The result is the same as
 #'   without.
-#' @param citations for a lazy database table `x` only: the name of its
-#'   column of citation counts.
+#' @param citations for a data frame or a lazy database table: the name of
+#'   its column of citation counts.
+#' @param sep the separator of the elements of a multi-valued unit field in
+#'   a data frame (`";"`, as bibliometrix and Scopus write them), or `NULL`
+#'   for single values.
+#' @param counting `"full"` (each item counts for every unit it names) or
+#'   `"fractional"` (for a data frame: an item shared by \eqn{k} units counts
+#'   \eqn{1/k} for each).
+#' @param since,until the first and the last year of publication to keep,
+#'   or `NULL`.
 #' @section Speed:
 #' The counts-only columns are vector formulas over all records at once:
 #' the step-function and extreme-value indices (items, citations, h, g,
@@ -76,9 +132,10 @@
 #'   \describe{
 #'   \item{`group` (or the names of `by`)}{the grouping values of the record
 #'     (only when `by` is given);}
-#'   \item{`items`}{the number of items (after removing missing counts with
-#'     `na.rm = TRUE`);}
+#'   \item{`items`}{the number of items, the papers of Publish or Perish
+#'     (after removing missing counts with `na.rm = TRUE`);}
 #'   \item{`citations`}{the total number of citations;}
+#'   \item{`cites_per_paper`}{citations / items (0 without items);}
 #'   \item{`h`, `g`}{the h- and g-index ([h_index()], [g_index()]);}
 #'   \item{`rp`, `r_inf`}{the \eqn{r_p}-index for the given `p` and for
 #'     `p = Inf` ([rp_index()]);}
@@ -88,12 +145,51 @@
 #'     rectangle;}
 #'   \item{`e`, `hg`, `a`, `r`, `h2`, `i10`, `w`, `maxprod`, `real_h`,
 #'     `rational_h`, `tapered_h`}{the indices of [established-indices];}
+#'   \item{`hirsch_a`}{Hirsch's a, citations / \eqn{h^2} (Hirsch 2005;
+#'     `NA` when h = 0);}
 #'   \item{`m_quotient`, `hc`, `awcr`, `aw`}{with `years`
-#'     ([time-author-indices]);}
-#'   \item{`hi`, `hi_norm`}{with `authors`;}
+#'     ([time-author-indices]); `m_quotient` is Hirsch's m;}
+#'   \item{`citation_years`}{the years from the first item to `now`,
+#'     `now` minus the first year plus 1 (0 without items);}
+#'   \item{`cites_per_year`}{citations / citation years;}
+#'   \item{`acc1`, `acc2`, `acc5`, `acc10`, `acc20`}{the number of items
+#'     with at least 1, 2, 5, 10 or 20 citations per year of their age
+#'     (Harzing's ACC_n in Publish or Perish);}
+#'   \item{`hi`, `hi_norm`, `hm`}{with `authors`: the individual h-index,
+#'     the normalised individual h-index (hI,norm) and Schreiber's hm-index
+#'     ([hm_index()]);}
+#'   \item{`cites_per_author`}{the sum over the items of citations divided
+#'     by the item's number of authors;}
+#'   \item{`papers_per_author`}{the sum over the items of 1 / number of
+#'     authors;}
+#'   \item{`authors_per_paper`}{the mean number of authors (0 without
+#'     items);}
 #'   \item{`awcr_pa`, `aw_pa`}{with both: the age-weighted citation rate
-#'     with each item's citations divided by its number of authors.}
+#'     with each item's citations divided by its number of authors;}
+#'   \item{`hi_annual`}{with both: hI,norm divided by the citation years,
+#'     Harzing's hI,annual (Harzing, Alakangas and Adams 2014).}
 #'   }
+#' @references
+#' Egghe, L. (2008). Mathematical theory of the h- and g-index in case of
+#' fractional counting of authorship. *Journal of the American Society for
+#' Information Science and Technology*, 59(10), 1608--1616.
+#' \doi{10.1002/asi.20845}
+#'
+#' Harzing, A. W. (2007). Publish or Perish.
+#' \url{https://harzing.com/resources/publish-or-perish}
+#'
+#' Harzing, A. W., Alakangas, S. and Adams, D. (2014). hIa: an individual
+#' annual h-index to accommodate disciplinary and career length
+#' differences. *Scientometrics*, 99(3), 811--821.
+#' \doi{10.1007/s11192-013-1208-0}
+#'
+#' Hirsch, J. E. (2005). An index to quantify an individual's scientific
+#' research output. *Proceedings of the National Academy of Sciences*,
+#' 102(46), 16569--16572. \doi{10.1073/pnas.0507655102}
+#'
+#' Schreiber, M. (2008). To share the fame in a fair way, hm modifies h for
+#' multi-authored manuscripts. *New Journal of Physics*, 10, 040201.
+#' \doi{10.1088/1367-2630/10/4/040201}
 #' @family impact tables
 #' @examples
 #' impact(c(10, 8, 5, 4, 3, 0))
@@ -106,6 +202,13 @@
 #' by_year <- impact(citations$citations,
 #'                   by = list(author = citations$author, year = citations$year))
 #' head(by_year[, c("author", "year", "items", "h")])
+#' # a bibliographic table, one row per item, authors separated by ";"
+#' M <- data.frame(AU = c("SMITH J;DOE A", "DOE A; ROE B", "SMITH J", "ROE B"),
+#'                 TC = c(10, 4, 0, 7), PY = c(2020, 2021, 2022, 2019),
+#'                 SO = c("J1", "J2", "J1", "J1"))
+#' impact(M, indices = c("items", "citations", "h", "g", "m_quotient"), now = 2024)
+#' impact(M, by = "SO", indices = c("items", "h"), now = 2024)
+#' impact(M, counting = "fractional", indices = c("items", "citations", "h"), now = 2024)
 #' # only what is asked for
 #' impact(citations$citations, by = citations$author, indices = c("h", "g"))[1:3, ]
 #' \donttest{
@@ -122,11 +225,20 @@
 #' @export
 impact <- function(x, by = NULL, p = 2, na.rm = FALSE, years = NULL,
                    authors = NULL, now = NULL, indices = NULL, parallel = FALSE,
-                   citations = NULL) {
+                   citations = NULL, sep = ";", counting = "full", since = NULL,
+                   until = NULL) {
   if (inherits(x, "tbl_lazy"))
     return(impact_database(x, by = by, citations = citations, years = years,
                            authors = authors, now = now, indices = indices,
                            na.rm = na.rm, p = p))
+  if (is.data.frame(x))
+    return(impact_frame(x, by = by, citations = citations, years = years,
+                        authors = authors, sep = sep, counting = counting,
+                        since = since, until = until, now = now, na.rm = na.rm,
+                        p = p, indices = indices, parallel = parallel))
+  if (!identical(counting, "full"))
+    stop_arg("counting = \"fractional\" needs a bibliographic table: give impact() a data ",
+             "frame whose unit field names the units that share each item")
   p <- check_p(p)
   check_flag(na.rm, "na.rm")
   check_flag(parallel, "parallel")
@@ -137,6 +249,18 @@ impact <- function(x, by = NULL, p = 2, na.rm = FALSE, years = NULL,
   authors <- check_authors(authors, n)
   want <- resolve_indices(indices, !is.null(years), !is.null(authors))
   if (!is.null(years)) now <- check_now(now)
+  if (!is.null(since) || !is.null(until)) {
+    # the time window: the items published in it
+    if (is.null(years)) stop_arg("since and until need the years of the items: give years")
+    keep <- rep(TRUE, n)
+    if (!is.null(since)) keep <- keep & !is.na(years) & years >= check_year_bound(since, "since")
+    if (!is.null(until)) keep <- keep & !is.na(years) & years <= check_year_bound(until, "until")
+    x <- x[keep]
+    years <- years[keep]
+    if (!is.null(authors)) authors <- authors[keep]
+    if (!is.null(cols)) cols[] <- lapply(cols, function(v) v[keep])
+    n <- length(x)
+  }
   if (n && !all(is.na(x))) {
     rng <- range(x, na.rm = TRUE)
     if (rng[1L] < 0 || rng[2L] == Inf)
@@ -176,14 +300,16 @@ impact <- function(x, by = NULL, p = 2, na.rm = FALSE, years = NULL,
 
 # The columns of impact() by family, in the order of the table.
 impact_families <- list(
-  counts = c("items", "citations"),
+  counts = c("items", "citations", "cites_per_paper"),
   step = c("h", "g"),
   geometric = c("rp", "r_inf", "lp_a", "lp_b", "linf_a", "linf_b"),
   established = c("e", "hg", "a", "r", "h2", "i10", "w", "maxprod", "real_h",
-                  "rational_h", "tapered_h"),
-  years = c("m_quotient", "hc", "awcr", "aw"),
-  authors = c("hi", "hi_norm"),
-  years_authors = c("awcr_pa", "aw_pa")
+                  "rational_h", "tapered_h", "hirsch_a"),
+  years = c("m_quotient", "hc", "awcr", "aw", "citation_years", "cites_per_year",
+            "acc1", "acc2", "acc5", "acc10", "acc20"),
+  authors = c("hi", "hi_norm", "hm", "cites_per_author", "papers_per_author",
+              "authors_per_paper"),
+  years_authors = c("awcr_pa", "aw_pa", "hi_annual")
 )
 impact_aliases <- list(lp = c("lp_a", "lp_b"), linf = c("linf_a", "linf_b"))
 
@@ -225,7 +351,10 @@ impact_table <- function(lay, want, p, age = NULL, authors = NULL, na.rm = FALSE
   lay$whole <- all(lay$x == trunc(lay$x))
   res <- list()
   if (has("items")) res$items <- as.double(lay$sizes)
-  if (has("citations")) res$citations <- group_sum(lay$x, lay, lay$whole)
+  cites <- if (has("citations", "cites_per_paper", "hirsch_a", "cites_per_year"))
+    group_sum(lay$x, lay, lay$whole)
+  if (has("citations")) res$citations <- cites
+  if (has("cites_per_paper")) res$cites_per_paper <- ifelse(lay$sizes > 0, cites / lay$sizes, 0)
   if (has("h")) res$h <- lay$h
   g <- if (has("g", "hg")) batch_g(lay)
   if (has("g")) res$g <- g
@@ -256,6 +385,7 @@ impact_table <- function(lay, want, p, age = NULL, authors = NULL, na.rm = FALSE
   if (has("real_h")) res$real_h <- est_real_h(lay)
   if (has("rational_h")) res$rational_h <- est_rational_h(lay)
   if (has("tapered_h")) res$tapered_h <- est_tapered(lay)
+  if (has("hirsch_a")) res$hirsch_a <- ifelse(lay$h > 0, cites / lay$h^2, NA_real_)
 
   # A year or a number of authors that is missing affects only the indices
   # that need it.
@@ -276,10 +406,35 @@ impact_table <- function(lay, want, p, age = NULL, authors = NULL, na.rm = FALSE
   if (has("hi")) res$hi <- aligned(list(authors), function(l, ok) est_hi(l, authors[ok]))
   if (has("hi_norm"))
     res$hi_norm <- aligned(list(authors), function(l, ok) est_hi_norm(l, authors[ok]))
+  if (has("citation_years", "cites_per_year", "hi_annual"))
+    career <- aligned(list(age), function(l, ok) est_career(l, age[ok]))
+  if (has("citation_years")) res$citation_years <- career
+  if (has("cites_per_year")) {
+    cy <- aligned(list(age), function(l, ok) group_sum(l$x, l))
+    res$cites_per_year <- ifelse(career > 0, cy / career, 0)
+  }
+  for (k in c(1, 2, 5, 10, 20)) {
+    nm <- paste0("acc", k)
+    if (has(nm)) res[[nm]] <- aligned(list(age), function(l, ok) est_acc(l, age[ok], k))
+  }
+  if (has("hm")) res$hm <- aligned(list(authors), function(l, ok) est_hm(l, authors[ok]))
+  if (has("cites_per_author"))
+    res$cites_per_author <- aligned(list(authors), function(l, ok) group_sum(l$x / authors[ok], l))
+  if (has("papers_per_author"))
+    res$papers_per_author <- aligned(list(authors), function(l, ok) group_sum(1 / authors[ok], l))
+  if (has("authors_per_paper"))
+    res$authors_per_paper <- aligned(list(authors), function(l, ok) {
+      ifelse(l$sizes > 0, group_sum(authors[ok], l, TRUE) / l$sizes, 0)
+    })
   if (has("awcr_pa", "aw_pa")) {
     pa <- aligned(list(age, authors), function(l, ok) est_awcr(l, age[ok], authors[ok]))
     if (has("awcr_pa")) res$awcr_pa <- pa
     if (has("aw_pa")) res$aw_pa <- sqrt(pa)
+  }
+  if (has("hi_annual")) {
+    hin <- aligned(list(age, authors), function(l, ok) est_hi_norm(l, authors[ok]))
+    cyr <- aligned(list(age, authors), function(l, ok) est_career(l, age[ok]))
+    res$hi_annual <- ifelse(cyr > 0, hin / cyr, 0)
   }
   structure(res[want], names = want, class = "data.frame",
             row.names = .set_row_names(lay$m))

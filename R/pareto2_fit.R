@@ -16,6 +16,8 @@ rpareto2 <- function(nn, shape, scale) {
   if (length(nn) > 1L) nn <- length(nn)
   if (length(nn) != 1L || is.na(nn) || nn < 0 || !is.finite(nn))
     stop_arg("nn must be a number of values to draw")
+  check_numeric_param(shape, "shape")
+  check_numeric_param(scale, "scale")
   u <- stats::runif(nn)
   k <- rep_len(as.double(shape), nn)
   s <- rep_len(as.double(scale), nn)

@@ -1,15 +1,18 @@
 # Indices that also use the year of each item or its number of authors.
 # Years enter through the age of each item, now - year + 1 (at least 1).
 
-est_m_quotient <- function(lay, age) {
-  # the career of each record: the age of its oldest item
+# The years from the first item to now (the age of the oldest item); 0 for
+# an empty record.
+est_career <- function(lay, age) {
   o <- order(lay$gid, age, decreasing = c(FALSE, TRUE), method = "radix")
-  career <- rep(1, lay$m)
+  career <- double(lay$m)
   has <- lay$sizes > 0
   career[has] <- age[o][lay$starts[has] + 1L]
-  out <- lay$h / career
-  out[!has] <- 0
-  out
+  career
+}
+est_m_quotient <- function(lay, age) {
+  career <- est_career(lay, age)
+  ifelse(lay$sizes > 0, lay$h / career, 0)
 }
 est_hc <- function(lay, age) group_h(4 * lay$x / age, lay)
 est_awcr <- function(lay, age, authors = NULL) {
@@ -22,6 +25,29 @@ est_hi <- function(lay, authors) {
   ifelse(lay$h > 0, lay$h^2 / pmax(core_authors, 1), 0)
 }
 est_hi_norm <- function(lay, authors) group_h(lay$x / authors, lay)
+# Items with at least k citations per year of their age.
+est_acc <- function(lay, age, k) group_count(lay$x / age >= k, lay)
+# Schreiber's hm: with the items ranked by decreasing count (ties by
+# increasing number of authors), the effective rank of item j is the sum of
+# 1 / authors over the items up to j; hm is the largest effective rank whose
+# item has at least that many citations.  The effective ranks grow and the
+# counts fall, so the items that pass form a prefix.  The sums are rationals,
+# taken from one running sum over the layout: they are compared with a
+# relative margin of 1e-9, which rounding cannot cross, and reported to 12
+# significant digits, so that the value does not depend on what else is
+# laid out beside the record.
+est_hm <- function(lay, authors) {
+  w <- 1 / authors
+  cs <- cumsum(w)
+  first <- lay$starts + 1L
+  eff <- cs - (cs[first] - w[first])[lay$gid]
+  pass <- lay$x >= eff * (1 - 1e-9)
+  hm <- double(lay$m)
+  last <- group_count(pass, lay)
+  has <- last > 0
+  hm[has] <- signif(eff[lay$starts[has] + last[has]], 12)
+  hm
+}
 
 # Checks the years of n items: numbers, NA where unknown (a vector of
 # logical NAs is all unknown).
@@ -45,6 +71,12 @@ check_authors <- function(authors, n) {
   if (any(authors < 1 | authors != floor(authors) | is.infinite(authors), na.rm = TRUE))
     stop_arg("authors must hold whole numbers of at least 1")
   as.double(authors)
+}
+
+check_year_bound <- function(v, arg) {
+  if (!is.numeric(v) || is.object(v) || length(v) != 1L || !is.finite(v))
+    stop_arg(arg, " must be a single year, such as 2015")
+  as.double(v)
 }
 
 # `now`: by default the current calendar year.
@@ -136,7 +168,13 @@ aligned_record <- function(x, years, authors, now, na.rm, f,
 #'   the number of authors of the h-core's items counted over all of them
 #'   (Batista et al. 2006);}
 #' \item{`hi_norm`}{the h-index of the citations divided by each item's
-#'   number of authors (as Publish or Perish reports it).}
+#'   number of authors (as Publish or Perish reports it);}
+#' \item{`hm_index`}{Schreiber's hm-index: with the items ranked by
+#'   decreasing count, the effective rank of the item of rank \eqn{j} is
+#'   \eqn{r_j = \sum_{i \le j} 1 / a_i}{r_j = sum_{i <= j} 1 / a_i}, with
+#'   \eqn{a_i} the number of authors; hm is the largest \eqn{r_j} such that
+#'   the item of rank \eqn{j} has at least \eqn{r_j} citations (Schreiber
+#'   2008).}
 #' }
 #'
 #' An item's age is \eqn{now - y + 1}: an item of the current year is in its
@@ -171,6 +209,10 @@ aligned_record <- function(x, years, authors, now, na.rm, f,
 #' Jin, B. (2007). The AR-index: complementing the h-index. *ISSI
 #' Newsletter*, 3(1), 6.
 #'
+#' Schreiber, M. (2008). To share the fame in a fair way, hm modifies h for
+#' multi-authored manuscripts. *New Journal of Physics*, 10, 040201.
+#' \doi{10.1088/1367-2630/10/4/040201}
+#'
 #' Sidiropoulos, A., Katsaros, D. and Manolopoulos, Y. (2007). Generalized
 #' Hirsch h-index for disclosing latent facts in citation networks.
 #' *Scientometrics*, 72(2), 253--280. \doi{10.1007/s11192-007-1722-z}
@@ -187,6 +229,7 @@ aligned_record <- function(x, years, authors, now, na.rm, f,
 #' aw_index(x, years, now = 2024)
 #' hi_index(x, authors)             # 16 / 10
 #' hi_norm(x, authors)
+#' hm_index(x, authors)             # effective ranks 1/3, 4/3, 11/6, 25/12, ...
 #' @name time-author-indices
 NULL
 
@@ -235,4 +278,12 @@ hi_norm <- function(x, authors, na.rm = FALSE) {
   if (missing(authors)) authors <- NULL
   aligned_record(x, NULL, authors, NULL, na.rm, need_authors = TRUE,
                  function(lay, r) est_hi_norm(lay, r$authors))
+}
+
+#' @rdname time-author-indices
+#' @export
+hm_index <- function(x, authors, na.rm = FALSE) {
+  if (missing(authors)) authors <- NULL
+  aligned_record(x, NULL, authors, NULL, na.rm, need_authors = TRUE,
+                 function(lay, r) est_hm(lay, r$authors))
 }

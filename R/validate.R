@@ -177,3 +177,10 @@ check_level <- function(level) {
     stop_arg("level must be a number between 0 and 1")
   as.double(level)
 }
+
+# A numeric parameter of a distribution function (NA allowed: NA in, NA out).
+check_numeric_param <- function(value, arg) {
+  if (!(is.numeric(value) || is.logical(value) && all(is.na(value))) || is.factor(value))
+    stop_arg(arg, " must be numeric")
+  invisible(value)
+}

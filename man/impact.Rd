@@ -14,17 +14,24 @@ impact(
   now = NULL,
   indices = NULL,
   parallel = FALSE,
-  citations = NULL
+  citations = NULL,
+  sep = ";",
+  counting = "full",
+  since = NULL,
+  until = NULL
 )
 }
 \arguments{
-\item{x}{a numeric vector of non-negative citation counts.}
+\item{x}{a numeric vector of non-negative citation counts, a data frame
+with one row per item (see Bibliographic tables) or a lazy database
+table (see Database tables).}
 
-\item{by}{\code{NULL} (one record), a vector or factor of the same length as
+\item{by}{for a numeric \code{x}: \code{NULL} (one record), a vector or factor of the same length as
 \code{x} that says which record each count belongs to, or a list of such
 vectors or a data frame (one record per combination of their values
 that occurs). The grouping columns of the result are named after the
-names of the list or data frame, \code{group} for a single unnamed vector.}
+names of the list or data frame, \code{group} for a single unnamed vector.
+For a data frame or a database table: the names of the unit columns.}
 
 \item{p}{the exponent of the \eqn{r_p}- and \eqn{l_p}-indices: a single
 positive number, or \code{Inf} (2 by default, as everywhere in the package).}
@@ -33,8 +40,9 @@ positive number, or \code{Inf} (2 by default, as everywhere in the package).}
 columns that need them, a missing year or number of authors)?}
 
 \item{years, authors}{optional vectors aligned with \code{x}: the year of
-publication and the number of authors of each item. They add the
-columns of the indices that need them.}
+publication and the number of authors of each item (for a data frame or
+a database table: the names of those columns). They add the columns of
+the indices that need them.}
 
 \item{now}{the current year for the indices that use \code{years}: by default
 the current calendar year; give it for a reproducible report.}
@@ -52,8 +60,19 @@ future framework (package future.apply), on the workers of the current
 scheduler through its future backend. The result is the same as
 without.}
 
-\item{citations}{for a lazy database table \code{x} only: the name of its
-column of citation counts.}
+\item{citations}{for a data frame or a lazy database table: the name of
+its column of citation counts.}
+
+\item{sep}{the separator of the elements of a multi-valued unit field in
+a data frame (\code{";"}, as bibliometrix and Scopus write them), or \code{NULL}
+for single values.}
+
+\item{counting}{\code{"full"} (each item counts for every unit it names) or
+\code{"fractional"} (for a data frame: an item shared by \eqn{k} units counts
+\eqn{1/k} for each).}
+
+\item{since, until}{the first and the last year of publication to keep,
+or \code{NULL}.}
 }
 \value{
 A data frame with one row per record, sorted by group (one row
@@ -61,9 +80,10 @@ when \code{by} is \code{NULL}), and the columns
 \describe{
 \item{\code{group} (or the names of \code{by})}{the grouping values of the record
 (only when \code{by} is given);}
-\item{\code{items}}{the number of items (after removing missing counts with
-\code{na.rm = TRUE});}
+\item{\code{items}}{the number of items, the papers of Publish or Perish
+(after removing missing counts with \code{na.rm = TRUE});}
 \item{\code{citations}}{the total number of citations;}
+\item{\code{cites_per_paper}}{citations / items (0 without items);}
 \item{\code{h}, \code{g}}{the h- and g-index (\code{\link[=h_index]{h_index()}}, \code{\link[=g_index]{g_index()}});}
 \item{\code{rp}, \code{r_inf}}{the \eqn{r_p}-index for the given \code{p} and for
 \code{p = Inf} (\code{\link[=rp_index]{rp_index()}});}
@@ -73,19 +93,81 @@ when \code{by} is \code{NULL}), and the columns
 rectangle;}
 \item{\code{e}, \code{hg}, \code{a}, \code{r}, \code{h2}, \code{i10}, \code{w}, \code{maxprod}, \code{real_h},
 \code{rational_h}, \code{tapered_h}}{the indices of \link{established-indices};}
+\item{\code{hirsch_a}}{Hirsch's a, citations / \eqn{h^2} (Hirsch 2005;
+\code{NA} when h = 0);}
 \item{\code{m_quotient}, \code{hc}, \code{awcr}, \code{aw}}{with \code{years}
-(\link{time-author-indices});}
-\item{\code{hi}, \code{hi_norm}}{with \code{authors};}
+(\link{time-author-indices}); \code{m_quotient} is Hirsch's m;}
+\item{\code{citation_years}}{the years from the first item to \code{now},
+\code{now} minus the first year plus 1 (0 without items);}
+\item{\code{cites_per_year}}{citations / citation years;}
+\item{\code{acc1}, \code{acc2}, \code{acc5}, \code{acc10}, \code{acc20}}{the number of items
+with at least 1, 2, 5, 10 or 20 citations per year of their age
+(Harzing's ACC_n in Publish or Perish);}
+\item{\code{hi}, \code{hi_norm}, \code{hm}}{with \code{authors}: the individual h-index,
+the normalised individual h-index (hI,norm) and Schreiber's hm-index
+(\code{\link[=hm_index]{hm_index()}});}
+\item{\code{cites_per_author}}{the sum over the items of citations divided
+by the item's number of authors;}
+\item{\code{papers_per_author}}{the sum over the items of 1 / number of
+authors;}
+\item{\code{authors_per_paper}}{the mean number of authors (0 without
+items);}
 \item{\code{awcr_pa}, \code{aw_pa}}{with both: the age-weighted citation rate
-with each item's citations divided by its number of authors.}
+with each item's citations divided by its number of authors;}
+\item{\code{hi_annual}}{with both: hI,norm divided by the citation years,
+Harzing's hI,annual (Harzing, Alakangas and Adams 2014).}
 }
 }
 \description{
 Tabulates the number of items, the total number of citations and the
 indices of this package for one citation record, or for many records at
-once (one per author, journal or institution, say).
+once (one per author, journal or institution, say). \code{x} is a numeric
+vector of counts, a bibliographic table (a data frame, one row per item)
+or a lazy database table.
 }
-\details{
+\section{Bibliographic tables}{
+
+For a data frame, \code{by}, \code{citations}, \code{years} and \code{authors} name its
+columns. Without them, the columns of three common layouts are found by
+name: a frame of the bibliometrix package (\code{AU} the authors, \code{TC} the
+citations, \code{PY} the year; \code{SO} the source, \code{AU_UN} the affiliations and
+\code{AU_CO} the countries to give as \code{by}), a Scopus CSV export read by
+\code{\link[=read.csv]{read.csv()}} (\code{Authors}, \code{Cited.by} or \verb{Cited by}, \code{Year},
+\code{Source.title}) and an openalexR works table (\code{author}, a list-column of
+data frames whose \code{au_display_name} names the authors, \code{cited_by_count},
+\code{publication_year}, \code{so}). So \code{impact(M)} gives one row per author and
+\code{impact(M, by = "SO")} one row per source.
+
+A unit field may hold several elements per item, separated by \code{sep}
+(authors, affiliations, countries, keywords), or be a list-column (each
+cell a character vector, or a data frame whose name column is
+\code{au_display_name}, \code{display_name}, \code{name} or else its first character
+column). Elements are trimmed, empty ones dropped, and an element
+repeated within one item counts once for it. Each item counts for every
+element (full counting); several unit fields give one row per
+combination that occurs. An item without any unit (an empty or missing
+field) is left out, and a message says how many were. Units whose items
+are all uncited stay in the table, with h = 0. The number of authors of
+an item is the number of elements of its author field (\code{AU}, \code{Authors}
+or \code{author}) unless \code{authors} names a column of counts (\code{authors = FALSE}
+leaves it out). The result is a data frame (a tibble when \code{x} is one),
+whose unit columns keep their input names, sorted by unit.
+
+With \code{counting = "fractional"}, an item shared by \eqn{k} units gives each
+of them \eqn{1/k} of its citations and \eqn{1/k} of the item, the
+fractional counting of Egghe (2008) with fractionally counted citations:
+\code{items} is the sum of the shares \eqn{1/k}, \code{citations} the sum of the
+shared citations, \code{cites_per_paper} their ratio, and every index of
+citation counts (h, g, the geometric and established indices, the indices
+of years) is the index of the shared counts \eqn{c/k}, with the items
+ranked as usual. The indices that already divide by the number of authors
+(\code{hi}, \code{hi_norm}, \code{hm}, \code{cites_per_author}, \code{papers_per_author},
+\code{authors_per_paper}, \code{awcr_pa}, \code{aw_pa}, \code{hi_annual}) have no further
+fractional form and are \code{NA}.
+
+\code{since} and \code{until} keep the items published in those years (inclusive);
+an item without a year is then left out.
+
 With \code{by}, the counts are checked and put in order once for all records
 (one ordering by group and decreasing count); each record is then handed
 to the native routines as it is. The rows come sorted by group, as from
@@ -106,6 +188,7 @@ with age 1 (see \link{time-author-indices}). No column depends on the order
 of the rows: items tied on their count enter the h-core by increasing
 number of authors.
 }
+
 \section{Speed}{
 
 The counts-only columns are vector formulas over all records at once:
@@ -142,6 +225,13 @@ head(tab[, c("group", "h", "g", "hc", "hi_norm", "awcr")])
 by_year <- impact(citations$citations,
                   by = list(author = citations$author, year = citations$year))
 head(by_year[, c("author", "year", "items", "h")])
+# a bibliographic table, one row per item, authors separated by ";"
+M <- data.frame(AU = c("SMITH J;DOE A", "DOE A; ROE B", "SMITH J", "ROE B"),
+                TC = c(10, 4, 0, 7), PY = c(2020, 2021, 2022, 2019),
+                SO = c("J1", "J2", "J1", "J1"))
+impact(M, indices = c("items", "citations", "h", "g", "m_quotient"), now = 2024)
+impact(M, by = "SO", indices = c("items", "h"), now = 2024)
+impact(M, counting = "fractional", indices = c("items", "citations", "h"), now = 2024)
 # only what is asked for
 impact(citations$citations, by = citations$author, indices = c("h", "g"))[1:3, ]
 \donttest{
@@ -155,5 +245,27 @@ if (requireNamespace("dbplyr", quietly = TRUE) &&
   DBI::dbDisconnect(con)
 }
 }
+}
+\references{
+Egghe, L. (2008). Mathematical theory of the h- and g-index in case of
+fractional counting of authorship. \emph{Journal of the American Society for
+Information Science and Technology}, 59(10), 1608--1616.
+\doi{10.1002/asi.20845}
+
+Harzing, A. W. (2007). Publish or Perish.
+\url{https://harzing.com/resources/publish-or-perish}
+
+Harzing, A. W., Alakangas, S. and Adams, D. (2014). hIa: an individual
+annual h-index to accommodate disciplinary and career length
+differences. \emph{Scientometrics}, 99(3), 811--821.
+\doi{10.1007/s11192-013-1208-0}
+
+Hirsch, J. E. (2005). An index to quantify an individual's scientific
+research output. \emph{Proceedings of the National Academy of Sciences},
+102(46), 16569--16572. \doi{10.1073/pnas.0507655102}
+
+Schreiber, M. (2008). To share the fame in a fair way, hm modifies h for
+multi-authored manuscripts. \emph{New Journal of Physics}, 10, 040201.
+\doi{10.1088/1367-2630/10/4/040201}
 }
 \concept{impact tables}

@@ -8,6 +8,7 @@
 \alias{aw_index}
 \alias{hi_index}
 \alias{hi_norm}
+\alias{hm_index}
 \title{Indices that use publication years and numbers of authors}
 \usage{
 m_quotient(x, years, now = NULL, na.rm = FALSE)
@@ -21,6 +22,8 @@ aw_index(x, years, now = NULL, authors = NULL, na.rm = FALSE)
 hi_index(x, authors, na.rm = FALSE)
 
 hi_norm(x, authors, na.rm = FALSE)
+
+hm_index(x, authors, na.rm = FALSE)
 }
 \arguments{
 \item{x}{a numeric vector of non-negative citation counts, one per item.}
@@ -60,7 +63,13 @@ form Harzing's Publish or Perish reports, after the AR-index of Jin
 the number of authors of the h-core's items counted over all of them
 (Batista et al. 2006);}
 \item{\code{hi_norm}}{the h-index of the citations divided by each item's
-number of authors (as Publish or Perish reports it).}
+number of authors (as Publish or Perish reports it);}
+\item{\code{hm_index}}{Schreiber's hm-index: with the items ranked by
+decreasing count, the effective rank of the item of rank \eqn{j} is
+\eqn{r_j = \sum_{i \le j} 1 / a_i}{r_j = sum_{i <= j} 1 / a_i}, with
+\eqn{a_i} the number of authors; hm is the largest \eqn{r_j} such that
+the item of rank \eqn{j} has at least \eqn{r_j} citations (Schreiber
+2008).}
 }
 
 An item's age is \eqn{now - y + 1}: an item of the current year is in its
@@ -84,6 +93,7 @@ awcr(x, years, now = 2024, authors = authors)
 aw_index(x, years, now = 2024)
 hi_index(x, authors)             # 16 / 10
 hi_norm(x, authors)
+hm_index(x, authors)             # effective ranks 1/3, 4/3, 11/6, 25/12, ...
 }
 \references{
 Batista, P. D., Campiteli, M. G., Kinouchi, O. and Martinez, A. S.
@@ -99,6 +109,10 @@ research output. \emph{Proceedings of the National Academy of Sciences},
 
 Jin, B. (2007). The AR-index: complementing the h-index. \emph{ISSI
 Newsletter}, 3(1), 6.
+
+Schreiber, M. (2008). To share the fame in a fair way, hm modifies h for
+multi-authored manuscripts. \emph{New Journal of Physics}, 10, 040201.
+\doi{10.1088/1367-2630/10/4/040201}
 
 Sidiropoulos, A., Katsaros, D. and Manolopoulos, Y. (2007). Generalized
 Hirsch h-index for disclosing latent facts in citation networks.

@@ -12,12 +12,16 @@ local_postgres <- function(env = parent.frame()) {
   dir.create(dir, mode = "0700")
   # the server refuses to run as root: run it as the postgres account then
   root <- Sys.info()[["effective_user"]] == "root"
+  # the server runs without what the test process may preload (a
+  # sanitizer runtime, say), with a time limit on each command
+  clean <- c("LD_PRELOAD=", "ASAN_OPTIONS=", "UBSAN_OPTIONS=")
   run <- function(cmd, args) {
+    exe <- file.path(bin, cmd)
     if (root) {
-      system2("runuser", c("-u", "postgres", "--", file.path(bin, cmd), args),
-              stdout = FALSE, stderr = FALSE)
+      system2("timeout", c("60", "runuser", "-u", "postgres", "--", exe, args),
+              stdout = FALSE, stderr = FALSE, env = clean)
     } else {
-      system2(file.path(bin, cmd), args, stdout = FALSE, stderr = FALSE)
+      system2("timeout", c("60", exe, args), stdout = FALSE, stderr = FALSE, env = clean)
     }
   }
   if (root) {

@@ -54,7 +54,8 @@ test_that("indices = asks for columns and families, and only those are computed"
     list("step", c("h", "g")),
     list(c("lp", "items"), c("items", "lp_a", "lp_b")),
     list(c("maxprod", "linf"), c("linf_a", "linf_b", "maxprod")),
-    list("years", c("m_quotient", "hc", "awcr", "aw")),
+    list("years", c("m_quotient", "hc", "awcr", "aw", "citation_years", "cites_per_year",
+                    "acc1", "acc2", "acc5", "acc10", "acc20")),
     list(c("hg", "e"), c("e", "hg"))
   )
   for (cs in cases) {

@@ -132,4 +132,7 @@ test_that("rpareto2 follows the Pareto II distribution function", {
   expect_gt(ks$p.value, 1e-3)
   expect_warning(expect_true(is.nan(rpareto2(1, -1, 1))), "NaNs produced")
   expect_length(rpareto2(1:7, 1, 1), 7)
+  # the rule of the other distribution functions: numbers only
+  expect_error(rpareto2(3, "1", 1), "shape must be numeric", fixed = TRUE)
+  expect_error(rpareto2(3, 1, factor(2)), "scale must be numeric", fixed = TRUE)
 })
