@@ -1,0 +1,146 @@
+# impact() on bibliographic tables: the rules of splitting and counting on
+# small frames, and agreement with the numeric form on a hand-split table.
+
+frame <- function() {
+  data.frame(
+    AU = c("SMITH J;DOE A", " DOE A ; ROE B ;", "SMITH J", "ROE B;ROE B", "", NA, "POE C"),
+    TC = c(10, 4, 0, 7, 3, 5, 0),
+    PY = c(2020, 2021, 2022, 2019, 2020, 2018, 2021),
+    SO = c("J1", "J2", "J1", "J1", "J2", "J2", "J3"),
+    AU_CO = c("USA;UK", "UK", "USA", "FRANCE", "UK", "USA", "UK")
+  )
+}
+
+test_that("unit fields are split, trimmed, emptied and deduplicated", {
+  M <- frame()
+  # DOE A: items 1, 2 (trimmed); ROE B: items 2, 4 (repeated once); SMITH J:
+  # 1, 3; POE C: item 7, uncited, stays; items 5 and 6 name no author
+  expect_message(tab <- impact(M, indices = c("items", "citations", "h", "g"), now = 2024),
+                 "2 items without AU left out", fixed = TRUE)
+  want <- data.frame(AU = c("DOE A", "POE C", "ROE B", "SMITH J"),
+                     items = c(2, 1, 2, 2), citations = c(14, 0, 11, 10),
+                     h = c(2, 0, 2, 1), g = c(2, 0, 2, 2))
+  expect_identical(tab, want)
+  # single-valued units, and two unit fields: one row per combination
+  expect_identical(impact(M, by = "SO", indices = c("items", "citations"), now = 2024),
+                   data.frame(SO = c("J1", "J2", "J3"), items = c(3, 3, 1),
+                              citations = c(17, 12, 0)))
+  tab <- impact(M, by = c("AU_CO", "PY"), indices = c("items", "citations"), now = 2024)
+  # UK 2020: items 1 and 5; UK 2021: items 2 and 7
+  expect_identical(tab$AU_CO, c("FRANCE", "UK", "UK", "USA", "USA", "USA"))
+  expect_identical(tab$PY, c(2019, 2020, 2021, 2018, 2020, 2022))
+  expect_identical(tab$citations, c(7, 13, 4, 5, 10, 0))
+  # the time window
+  expect_message(tab <- impact(M, since = 2020, until = 2021, indices = "items", now = 2024),
+                 "1 item")
+  expect_identical(tab, data.frame(AU = c("DOE A", "POE C", "ROE B", "SMITH J"),
+                                   items = c(2, 1, 1, 1)))
+})
+
+test_that("missing counts follow na.rm; author counts come from the author field", {
+  M <- frame()[c(1:4, 7), ]
+  M$TC[2] <- NA
+  tab <- impact(M, indices = c("items", "h", "hi"), now = 2024)
+  expect_identical(is.na(tab$h), c(TRUE, FALSE, TRUE, FALSE)) # DOE A and ROE B miss one
+  tab <- impact(M, indices = c("items", "h", "hi", "authors_per_paper"), now = 2024, na.rm = TRUE)
+  expect_identical(tab$items, c(1, 1, 1, 2))
+  # SMITH J: items of 2 and 1 authors; POE C: 1; ROE B: ROE B;ROE B is one author
+  expect_identical(tab$authors_per_paper, c(2, 1, 1, 1.5))
+  counts <- impact(M, authors = FALSE, indices = "items", now = 2024, na.rm = TRUE)
+  expect_named(counts, c("AU", "items"))
+  expect_error(impact(M, indices = "hi", authors = FALSE, now = 2024), "need authors", fixed = TRUE)
+})
+
+test_that("fractional counting shares each item among its units", {
+  set.seed(41)
+  pool <- sprintf("AUTH%02d", 1:12)
+  n <- 200
+  M <- data.frame(AU = vapply(seq_len(n), function(i)
+                    paste(sample(pool, sample(1:4, 1)), collapse = ";"), ""),
+                  TC = rpois(n, 6), PY = sample(2000:2020, n, TRUE))
+  frac <- impact(M, counting = "fractional", now = 2024)
+  full <- impact(M, now = 2024)
+  # the shares add up to the items and their citations
+  expect_equal(sum(frac$items), n)
+  expect_equal(sum(frac$citations), sum(M$TC))
+  expect_identical(frac$AU, full$AU)
+  expect_true(all(frac$h <= full$h))
+  expect_true(all(is.na(frac$hi)) && all(is.na(frac$hm)))
+  # each index is the index of the shared counts
+  k <- lengths(strsplit(M$AU, ";"))
+  long <- data.frame(item = rep(seq_len(n), k), AU = unlist(strsplit(M$AU, ";")))
+  share <- M$TC[long$item] / k[long$item]
+  for (u in c("AUTH01", "AUTH07")) {
+    s <- share[long$AU == u]
+    row <- frac[frac$AU == u, ]
+    expect_identical(row$h, h_index(s))
+    expect_identical(row$g, g_index(s))
+    expect_equal(row$e, e_index(s))
+    expect_equal(row$items, sum(1 / k[long$item[long$AU == u]]))
+  }
+  expect_error(impact(c(1, 2), counting = "fractional"), "needs a bibliographic table",
+               fixed = TRUE)
+})
+
+test_that("the data-frame form equals the numeric form on the hand-split table", {
+  set.seed(42)
+  pool <- c("ANDERS K", "BERG L", "CHAN W", "DIAZ M", "EKBERG S", "FU Q")
+  n <- 150
+  authors <- lapply(seq_len(n), function(i) sample(pool, sample(1:3, 1)))
+  M <- data.frame(AU = vapply(authors, paste, "", collapse = "; "),
+                  TC = floor(rpareto2(n, 1.3, 5)), PY = sample(1995:2024, n, TRUE),
+                  SO = sample(c("J ONE", "J TWO"), n, TRUE))
+  k <- lengths(authors)
+  long <- data.frame(AU = unlist(authors), TC = rep(M$TC, k), PY = rep(M$PY, k),
+                     SO = rep(M$SO, k), nau = rep(k, k))
+  for (by in list("AU", c("AU", "SO"))) {
+    got <- impact(M, by = by, now = 2025)
+    want <- impact(long$TC, by = long[by], years = long$PY, authors = long$nau, now = 2025)
+    expect_identical(got, want, label = paste(by, collapse = "+"))
+  }
+  # a tibble in, a tibble out
+  skip_if_not_installed("tibble")
+  expect_s3_class(impact(tibble::as_tibble(M), now = 2025), "tbl_df")
+})
+
+test_that("the columns of Scopus and openalexR tables are recognised", {
+  scopus <- data.frame(Authors = c("Smith J.; Doe A.", "Doe A."), `Cited by` = c(3, 5),
+                       Year = c(2020, 2021), check.names = FALSE)
+  expect_identical(impact(scopus, indices = c("items", "citations"), now = 2024),
+                   data.frame(Authors = c("Doe A.", "Smith J."), items = c(2, 1),
+                              citations = c(8, 3)))
+  names(scopus)[2] <- "Cited.by" # as read.csv() names it
+  expect_identical(impact(scopus, indices = "citations", now = 2024)$citations, c(8, 3))
+  works <- data.frame(cited_by_count = c(3, 5), publication_year = c(2020, 2021))
+  works$author <- list(data.frame(au_id = 1:2, au_display_name = c("Ann Lee", "Bo Kim")),
+                       data.frame(au_id = 2L, au_display_name = "Bo Kim"))
+  expect_identical(impact(works, indices = c("items", "citations"), now = 2024),
+                   data.frame(author = c("Ann Lee", "Bo Kim"), items = c(1, 2),
+                              citations = c(3, 8)))
+  expect_error(impact(scopus, by = "Author", now = 2024),
+               'by names the column "Author", which the table does not have; close: "Authors"',
+               fixed = TRUE)
+  expect_error(impact(data.frame(AU = "A"), now = 2024),
+               "citations must name the column of citation counts", fixed = TRUE)
+})
+
+test_that("the Publish or Perish columns give the hand-derived values", {
+  # five items: citations 30, 12, 8, 5, 2; years 2015, 2018, 2020, 2022,
+  # 2024; authors 3, 1, 2, 4, 1; now = 2024: ages 10, 7, 5, 3, 1
+  x <- c(30, 12, 8, 5, 2)
+  years <- c(2015, 2018, 2020, 2022, 2024)
+  authors <- c(3, 1, 2, 4, 1)
+  tab <- impact(x, years = years, authors = authors, now = 2024)
+  want <- c(cites_per_paper = 57 / 5, hirsch_a = 57 / 16, citation_years = 10,
+            cites_per_year = 5.7,
+            acc1 = 5, acc2 = 2, acc5 = 0, acc10 = 0, acc20 = 0, # 3, 1.71, 1.6, 1.67, 2 per year
+            cites_per_author = 10 + 12 + 4 + 1.25 + 2, papers_per_author = 1/3 + 1 + 1/2 + 1/4 + 1,
+            authors_per_paper = 11 / 5,
+            hm = 1/3 + 1 + 1/2 + 1/4, # effective ranks 1/3, 4/3, 11/6, 25/12, 37/12
+            hi_annual = 3 / 10)
+  expect_equal(unlist(tab[names(want)]), want)
+  expect_equal(hm_index(x, authors), 25 / 12)
+  expect_equal(hm_index(rev(x), rev(authors)), 25 / 12)
+  expect_identical(impact(numeric(0), years = numeric(0))$cites_per_year, 0)
+  expect_identical(impact(c(0, 0))$hirsch_a, NA_real_)
+})
