@@ -51,14 +51,32 @@ field_elements <- function(v, sep, name) {
   }
   lens <- lengths(cells)
   item <- rep.int(seq_along(cells), lens)
-  el <- trimws(unlist(cells, use.names = FALSE))
+  el <- unlist(cells, use.names = FALSE)
+  rm(cells)
+  # trimmed where they need it (most elements do not)
+  ws <- which(startsWith(el, " ") | endsWith(el, " ") | startsWith(el, "\t") |
+                endsWith(el, "\t"))
+  if (length(ws)) el[ws] <- trimws(el[ws])
   keep <- !is.na(el) & el != ""
-  item <- item[keep]
-  el <- el[keep]
-  # an element repeated within one item counts once for it
-  code <- match(el, unique(el))
-  dup <- duplicated(item * (max(code, 0L) + 1) + code)
-  list(item = item[!dup], value = el[!dup])
+  if (!all(keep)) {
+    item <- item[keep]
+    el <- el[keep]
+  }
+  # an element repeated within one item counts once for it: among the
+  # items of several elements, sorted by item and element, a repeat is
+  # equal to the one before
+  multi <- which(tabulate(item, nbins = length(lens))[item] > 1L)
+  if (length(multi)) {
+    o <- multi[order(item[multi], el[multi], method = "radix")]
+    k <- length(o)
+    rep_ <- c(FALSE, item[o][-1L] == item[o][-k] & el[o][-1L] == el[o][-k])
+    if (any(rep_)) {
+      drop <- o[rep_]
+      item <- item[-drop]
+      el <- el[-drop]
+    }
+  }
+  list(item = item, value = el)
 }
 
 `%||%` <- function(a, b) if (is.null(a)) b else a
@@ -84,13 +102,19 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
 
   # the number of authors of each item: a column of counts, or the number
   # of elements of the author field
+  cache <- new.env(parent = emptyenv())
+  elements <- function(b) {
+    if (!exists(b, envir = cache, inherits = FALSE))
+      assign(b, list(field_elements(data[[b]], sep, b)), envir = cache)
+    get(b, envir = cache)[[1L]]
+  }
   n_auth <- NULL
   if (is.character(authors)) {
     n_auth <- check_authors(data[[authors]], n)
   } else if (is.null(authors)) {
     afield <- intersect(frame_columns$by, cols)
     if (length(afield)) {
-      el <- field_elements(data[[afield[1L]]], sep, afield[1L])
+      el <- elements(afield[1L])
       n_auth <- if (is.null(el)) ifelse(is.na(data[[afield[1L]]]) | data[[afield[1L]]] == "", NA, 1)
                 else tabulate(el$item, nbins = n)
       n_auth[n_auth == 0] <- NA
@@ -113,7 +137,7 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
   item <- which(keep)
   units <- list()
   for (b in by) {
-    el <- field_elements(data[[b]], sep, b)
+    el <- elements(b)
     if (is.null(el)) {
       v <- data[[b]][item]
       ok <- !is.na(v) & !(is.character(v) & v == "")
@@ -131,7 +155,7 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
       units[[b]] <- el$value[take]
     }
   }
-  dropped <- sum(keep) - length(unique(item))
+  dropped <- sum(keep) - sum(tabulate(item, nbins = n) > 0L)
   if (dropped > 0)
     message(sprintf("%d item%s without %s left out", dropped, if (dropped == 1L) "" else "s",
                     paste(by, collapse = " or ")))

@@ -120,6 +120,32 @@ note("peak R memory above the data, impact(), 10^6 records", "the input (x and b
      peak_new, input_mb, "MB")
 note("peak R memory above the data, release 0.1.0", "the input (x and by)", peak_old, input_mb, "MB")
 
+# --- a bibliographic table of 10^6 items, three authors each on average ---
+set.seed(5)
+n_items <- 1e6
+pool <- sprintf("AUTHOR%06d X", seq_len(3e5))
+k <- 1L + rpois(n_items, 2)
+item <- rep.int(seq_len(n_items), k)
+who <- sample(pool, sum(k), TRUE)
+M <- data.frame(AU = vapply(split(who, item), paste, "", collapse = ";"),
+                TC = heavy(n_items), PY = sample(1990:2024, n_items, TRUE))
+# the same data split by hand into a long table, one row per (author, item)
+u <- !duplicated(data.frame(item, who))
+item <- item[u]; who <- who[u]; k <- tabulate(item, n_items)
+long <- data.frame(AU = who, TC = M$TC[item], PY = M$PY[item], nau = k[item])
+t_frame <- median_time(impact(M, now = 2025), 3L)
+t_long <- median_time(impact(long$TC, by = list(AU = long$AU), years = long$PY,
+                             authors = long$nau, now = 2025), 3L)
+stopifnot(identical(impact(M, now = 2025, indices = c("h", "g")),
+                    impact(long$TC, by = list(AU = long$AU), indices = c("h", "g"))))
+note(sprintf("impact(M), a frame of %g items (%d author rows)", n_items, nrow(long)),
+     "numeric impact() on the hand-split long table", t_frame, t_long)
+if (requireNamespace("bibliometrix", quietly = TRUE)) {
+  t_bib <- median_time(bibliometrix::Hindex(M, field = "author", sep = ";", years = Inf), 3L)
+  note("impact(M)", "bibliometrix::Hindex() on the same frame", t_frame, t_bib)
+}
+rm(M, long, item, who)
+
 # --- PostgreSQL: h and g of 10^6 (author, item) rows ----------------------
 if (requireNamespace("dbplyr", quietly = TRUE) && requireNamespace("RPostgreSQL", quietly = TRUE)) {
   source("tests/testthat/helper-databases.R")
