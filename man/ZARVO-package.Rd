@@ -52,8 +52,11 @@ against its fitted distribution), \code{\link[=rpareto2]{rpareto2()}}, \code{\li
 
 \code{\link[=impact]{impact()}} tabulates every index for one record or for many records
 given by a grouping vector, a list of them or a data frame, one row per
-record. The data set \link{citations} holds a synthetic record of a few
-hundred authors to try it on.
+record; it also takes a bibliographic table (one row per item, as
+bibliometrix, Scopus and openalexR give them), with full or fractional
+counting, and a lazy database table, whose indices it computes in SQL.
+The data set \link{citations} holds a synthetic record of a few hundred
+authors to try it on, and \link{biblio} a synthetic bibliographic export.
 }
 
 \section{Conventions shared by every function}{

@@ -20,6 +20,7 @@ want_test_suggests() {
   want_rpkg RSQLite r-cran-rsqlite
   want_rpkg RPostgreSQL r-cran-rpostgresql
   want_rpkg withr r-cran-withr
+  want_rpkg tibble r-cran-tibble
   want_deb postgresql
 }
 
