@@ -123,8 +123,10 @@
 #' column names, and `impact()` returns a lazy table, to be read with
 #' `dplyr::collect()`. The query computes, with window functions over one
 #' ordering of each record, the columns SQL gives exactly: `items`,
-#' `citations`, `h`, `g`, `e`, `hg`, `a`, `r`, `h2`, `i10`, `w` and (with
-#' `years`) `m_quotient`, so that it runs where the data lives (PostgreSQL,
+#' `citations`, `cites_per_paper`, `h`, `g`, `e`, `hg`, `a`, `r`, `h2`,
+#' `i10`, `w`, `hirsch_a` and (with `years`) `m_quotient`,
+#' `citation_years`, `cites_per_year` and `acc1` to `acc20` (the Publish or
+#' Perish basics), so that it runs where the data lives (PostgreSQL,
 #' SQLite, DuckDB, Spark SQL, BigQuery, ...). Asking for a column that needs
 #' the native routines is an error that says how to collect the data first.
 #' @return A data frame with one row per record, sorted by group (one row

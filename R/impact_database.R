@@ -3,8 +3,12 @@
 # that the query runs where the data lives.
 
 # The columns that the database form computes.
-database_indices <- c("items", "citations", "h", "g", "e", "hg", "a", "r", "h2",
-                      "i10", "w", "m_quotient")
+database_indices <- c("items", "citations", "cites_per_paper", "h", "g", "e", "hg",
+                      "a", "r", "h2", "i10", "w", "hirsch_a", "m_quotient",
+                      "citation_years", "cites_per_year", "acc1", "acc2", "acc5",
+                      "acc10", "acc20")
+database_year_indices <- c("m_quotient", "citation_years", "cites_per_year", "acc1", "acc2",
+                           "acc5", "acc10", "acc20")
 
 # The names of the columns of `tbl` that `arg` names; a missing one is an
 # error that lists the columns that look close.
@@ -45,7 +49,7 @@ impact_database <- function(x, by, citations, years, authors, now, indices, na.r
              "collect the columns first, e.g. d <- dplyr::collect(tbl), ",
              "then impact(d$", citations, ", by = d[", paste0("\"", by, "\"", collapse = ", "),
              "])")
-  if ("m_quotient" %in% want) now <- check_now(now)
+  if (any(want %in% database_year_indices)) now <- check_now(now)
   . <- NULL # the dplyr verbs below name columns through .data
   .data <- dplyr::.data
 
@@ -85,19 +89,37 @@ impact_database <- function(x, by, citations, years, authors, now, indices, na.r
                        e = sqrt(.data$.core - .data$h * .data$h),
                        hg = sqrt(.data$h * .data$g),
                        a = ifelse(.data$h > 0, .data$.core / .data$h, 0),
-                       r = sqrt(.data$.core))
-  if ("m_quotient" %in% want) {
-    # the h-index of the items with a year, over the career up to now
+                       r = sqrt(.data$.core),
+                       cites_per_paper = ifelse(.data$items > 0, .data$citations / .data$items, 0),
+                       hirsch_a = ifelse(.data$h > 0, .data$citations / (.data$h * .data$h), NA))
+  ywant <- intersect(want, database_year_indices)
+  if (length(ywant)) {
+    # the indices of the items with a year, over the career up to now; an
+    # item's age is at least 1
     dated <- ranked(dplyr::filter(base, !is.na(.data$.c), !is.na(.data$.y)))
-    career <- dplyr::summarise(dated, .hy = sum(.data$.hit, na.rm = TRUE),
-                               .first = min(.data$.y, na.rm = TRUE), .groups = "drop")
+    dated <- dplyr::mutate(dated, .a = !!now - .data$.y + 1)
+    dated <- dplyr::mutate(dated, .rate = .data$.c / ifelse(.data$.a < 1, 1, .data$.a))
+    career <- dplyr::summarise(
+      dated, .hy = sum(.data$.hit, na.rm = TRUE), .first = min(.data$.y, na.rm = TRUE),
+      .cy = sum(.data$.c, na.rm = TRUE),
+      acc1 = sum(ifelse(.data$.rate >= 1, 1, 0), na.rm = TRUE),
+      acc2 = sum(ifelse(.data$.rate >= 2, 1, 0), na.rm = TRUE),
+      acc5 = sum(ifelse(.data$.rate >= 5, 1, 0), na.rm = TRUE),
+      acc10 = sum(ifelse(.data$.rate >= 10, 1, 0), na.rm = TRUE),
+      acc20 = sum(ifelse(.data$.rate >= 20, 1, 0), na.rm = TRUE),
+      .groups = "drop")
     out <- dplyr::left_join(out, career, by = keys)
     out <- dplyr::mutate(out, .age = !!now - .data$.first + 1)
-    out <- dplyr::mutate(out, m_quotient = ifelse(
-      is.na(.data$.hy), 0,
-      .data$.hy / ifelse(.data$.age < 1, 1, .data$.age)))
+    out <- dplyr::mutate(out, citation_years = ifelse(
+      is.na(.data$.first), 0, ifelse(.data$.age < 1, 1, .data$.age)))
+    out <- dplyr::mutate(out,
+      m_quotient = ifelse(.data$citation_years > 0, .data$.hy / .data$citation_years, 0),
+      cites_per_year = ifelse(.data$citation_years > 0, .data$.cy / .data$citation_years, 0))
+    out <- dplyr::mutate(out, dplyr::across(dplyr::all_of(c("acc1", "acc2", "acc5", "acc10", "acc20")),
+                                            ~ dplyr::coalesce(.x, 0)))
     if (!na.rm)
-      out <- dplyr::mutate(out, m_quotient = ifelse(.data$.ymissing > 0, NA, .data$m_quotient))
+      out <- dplyr::mutate(out, dplyr::across(dplyr::all_of(ywant),
+                                              ~ ifelse(.ymissing > 0, NA, .x)))
   }
   if (!na.rm)
     out <- dplyr::mutate(out, dplyr::across(dplyr::all_of(want),

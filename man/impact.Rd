@@ -208,8 +208,10 @@ row per item, or per author and item), \code{by}, \code{citations} and \code{yea
 column names, and \code{impact()} returns a lazy table, to be read with
 \code{dplyr::collect()}. The query computes, with window functions over one
 ordering of each record, the columns SQL gives exactly: \code{items},
-\code{citations}, \code{h}, \code{g}, \code{e}, \code{hg}, \code{a}, \code{r}, \code{h2}, \code{i10}, \code{w} and (with
-\code{years}) \code{m_quotient}, so that it runs where the data lives (PostgreSQL,
+\code{citations}, \code{cites_per_paper}, \code{h}, \code{g}, \code{e}, \code{hg}, \code{a}, \code{r}, \code{h2},
+\code{i10}, \code{w}, \code{hirsch_a} and (with \code{years}) \code{m_quotient},
+\code{citation_years}, \code{cites_per_year} and \code{acc1} to \code{acc20} (the Publish or
+Perish basics), so that it runs where the data lives (PostgreSQL,
 SQLite, DuckDB, Spark SQL, BigQuery, ...). Asking for a column that needs
 the native routines is an error that says how to collect the data first.
 }

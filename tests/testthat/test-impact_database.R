@@ -14,7 +14,9 @@ expect_database_agrees <- function(con) {
   d <- works()
   DBI::dbWriteTable(con, "works", d, overwrite = TRUE)
   tb <- dplyr::tbl(con, "works")
-  ind <- c("items", "citations", "h", "g", "e", "hg", "a", "r", "h2", "i10", "w", "m_quotient")
+  ind <- c("items", "citations", "cites_per_paper", "h", "g", "e", "hg", "a", "r", "h2",
+           "i10", "w", "hirsch_a", "m_quotient", "citation_years", "cites_per_year",
+           "acc1", "acc2", "acc5", "acc10", "acc20")
   for (na.rm in c(FALSE, TRUE)) {
     q <- impact(tb, by = "author", citations = "cites", years = "year", now = 2025,
                 na.rm = na.rm)
