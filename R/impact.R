@@ -6,51 +6,9 @@
 #' vector of counts, a bibliographic table (a data frame, one row per item)
 #' or a lazy database table.
 #'
-#' @section Bibliographic tables:
-#' For a data frame, `by`, `citations`, `years` and `authors` name its
-#' columns. Without them, the columns of three common layouts are found by
-#' name: a frame of the bibliometrix package (`AU` the authors, `TC` the
-#' citations, `PY` the year; `SO` the source, `AU_UN` the affiliations and
-#' `AU_CO` the countries to give as `by`), a Scopus CSV export read by
-#' [read.csv()] (`Authors`, `Cited.by` or `Cited by`, `Year`,
-#' `Source.title`) and an openalexR works table (`author`, a list-column of
-#' data frames whose `au_display_name` names the authors, `cited_by_count`,
-#' `publication_year`, `so`). So `impact(M)` gives one row per author and
-#' `impact(M, by = "SO")` one row per source.
-#'
-#' A unit field may hold several elements per item, separated by `sep`
-#' (authors, affiliations, countries, keywords), or be a list-column (each
-#' cell a character vector, or a data frame whose name column is
-#' `au_display_name`, `display_name`, `name` or else its first character
-#' column). Elements are trimmed, empty ones dropped, and an element
-#' repeated within one item counts once for it. Each item counts for every
-#' element (full counting); several unit fields give one row per
-#' combination that occurs. An item without any unit (an empty or missing
-#' field) is left out, and a message says how many were. Units whose items
-#' are all uncited stay in the table, with h = 0. The number of authors of
-#' an item is the number of elements of its author field (`AU`, `Authors`
-#' or `author`) unless `authors` names a column of counts (`authors = FALSE`
-#' leaves it out). The result is a data frame (a tibble when `x` is one),
-#' whose unit columns keep their input names, sorted by unit.
-#'
-#' With `counting = "fractional"`, an item shared by \eqn{k} units gives each
-#' of them \eqn{1/k} of its citations and \eqn{1/k} of the item, the
-#' fractional counting of Egghe (2008) with fractionally counted citations:
-#' `items` is the sum of the shares \eqn{1/k}, `citations` the sum of the
-#' shared citations, `cites_per_paper` their ratio, and every index of
-#' citation counts (h, g, the geometric and established indices, the indices
-#' of years) is the index of the shared counts \eqn{c/k}, with the items
-#' ranked as usual. The indices that already divide by the number of authors
-#' (`hi`, `hi_norm`, `hm`, `cites_per_author`, `papers_per_author`,
-#' `authors_per_paper`, `awcr_pa`, `aw_pa`, `hi_annual`) have no further
-#' fractional form and are `NA`.
-#'
-#' `since` and `until` keep the items published in those years (inclusive);
-#' an item without a year is then left out.
-#'
 #' With `by`, the counts are checked and put in order once for all records
-#' (one ordering by group and decreasing count); each record is then handed
-#' to the native routines as it is. The rows come sorted by group, as from
+#' (one ordering by group and decreasing count). The rows come sorted by
+#' group, as from
 #' [aggregate()] and dplyr's `summarise()`: factors in the order of their
 #' levels (levels that do not occur are left out), other values in
 #' increasing order (character strings in the C locale, as
@@ -108,6 +66,47 @@
 #'   \eqn{1/k} for each).
 #' @param since,until the first and the last year of publication to keep,
 #'   or `NULL`.
+#' @section Bibliographic tables:
+#' For a data frame, `by`, `citations`, `years` and `authors` name its
+#' columns. Without them, the columns of three common layouts are found by
+#' name: a frame of the bibliometrix package (`AU` the authors, `TC` the
+#' citations, `PY` the year; `SO` the source, `AU_UN` the affiliations and
+#' `AU_CO` the countries to give as `by`), a Scopus CSV export read by
+#' [read.csv()] (`Authors`, `Cited.by` or `"Cited by"`, `Year`,
+#' `Source.title`) and an openalexR works table (`author`, a list-column of
+#' data frames whose `au_display_name` names the authors, `cited_by_count`,
+#' `publication_year`, `so`). So `impact(M)` gives one row per author and
+#' `impact(M, by = "SO")` one row per source.
+#'
+#' A unit field may hold several elements per item, separated by `sep`
+#' (authors, affiliations, countries, keywords), or be a list-column (each
+#' cell a character vector, or a data frame whose name column is
+#' `au_display_name`, `display_name`, `name` or else its first character
+#' column). Elements are trimmed, empty ones dropped, and an element
+#' repeated within one item counts once for it. Each item counts for every
+#' element (full counting); several unit fields give one row per
+#' combination that occurs. An item without any unit (an empty or missing
+#' field) is left out, and a message says how many were. Units whose items
+#' are all uncited stay in the table, with h = 0. The number of authors of
+#' an item is the number of elements of its author field (`AU`, `Authors`
+#' or `author`) unless `authors` names a column of counts (`authors = FALSE`
+#' leaves it out). The result is a data frame (a tibble when `x` is one),
+#' whose unit columns keep their input names, sorted by unit.
+#'
+#' With `counting = "fractional"`, an item shared by \eqn{k} units gives each
+#' of them \eqn{1/k} of its citations and \eqn{1/k} of the item, the
+#' fractional counting of Egghe (2008) with fractionally counted citations:
+#' `items` is the sum of the shares \eqn{1/k}, `citations` the sum of the
+#' shared citations, `cites_per_paper` their ratio, and every index of
+#' citation counts (h, g, the geometric and established indices, the indices
+#' of years) is the index of the shared counts \eqn{c/k}, with the items
+#' ranked as usual. The indices that already divide by the number of authors
+#' (`hi`, `hi_norm`, `hm`, `cites_per_author`, `papers_per_author`,
+#' `authors_per_paper`, `awcr_pa`, `aw_pa`, `hi_annual`) have no further
+#' fractional form and are `NA`.
+#'
+#' `since` and `until` keep the items published in those years (inclusive);
+#' an item without a year is then left out.
 #' @section Speed:
 #' The counts-only columns are vector formulas over all records at once:
 #' the step-function and extreme-value indices (items, citations, h, g,

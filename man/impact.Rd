@@ -125,6 +125,27 @@ once (one per author, journal or institution, say). \code{x} is a numeric
 vector of counts, a bibliographic table (a data frame, one row per item)
 or a lazy database table.
 }
+\details{
+With \code{by}, the counts are checked and put in order once for all records
+(one ordering by group and decreasing count). The rows come sorted by
+group, as from
+\code{\link[=aggregate]{aggregate()}} and dplyr's \code{summarise()}: factors in the order of their
+levels (levels that do not occur are left out), other values in
+increasing order (character strings in the C locale, as
+\code{order(method = "radix")} sorts them), several grouping vectors one
+after another. A missing grouping value is a group of its own and sorts
+last.
+
+Missing values: an item whose count is missing makes its record \code{NA} in
+every column, unless \code{na.rm = TRUE} drops it. A missing year or number of
+authors affects only the columns that need it: the counts-only columns
+use every item with a count, and the columns of \code{years} and \code{authors}
+are computed on the items that have what they need when \code{na.rm = TRUE},
+and are \code{NA} for the record otherwise. Items published after \code{now} count
+with age 1 (see \link{time-author-indices}). No column depends on the order
+of the rows: items tied on their count enter the h-core by increasing
+number of authors.
+}
 \section{Bibliographic tables}{
 
 For a data frame, \code{by}, \code{citations}, \code{years} and \code{authors} name its
@@ -132,7 +153,7 @@ columns. Without them, the columns of three common layouts are found by
 name: a frame of the bibliometrix package (\code{AU} the authors, \code{TC} the
 citations, \code{PY} the year; \code{SO} the source, \code{AU_UN} the affiliations and
 \code{AU_CO} the countries to give as \code{by}), a Scopus CSV export read by
-\code{\link[=read.csv]{read.csv()}} (\code{Authors}, \code{Cited.by} or \verb{Cited by}, \code{Year},
+\code{\link[=read.csv]{read.csv()}} (\code{Authors}, \code{Cited.by} or \code{"Cited by"}, \code{Year},
 \code{Source.title}) and an openalexR works table (\code{author}, a list-column of
 data frames whose \code{au_display_name} names the authors, \code{cited_by_count},
 \code{publication_year}, \code{so}). So \code{impact(M)} gives one row per author and
@@ -167,26 +188,6 @@ fractional form and are \code{NA}.
 
 \code{since} and \code{until} keep the items published in those years (inclusive);
 an item without a year is then left out.
-
-With \code{by}, the counts are checked and put in order once for all records
-(one ordering by group and decreasing count); each record is then handed
-to the native routines as it is. The rows come sorted by group, as from
-\code{\link[=aggregate]{aggregate()}} and dplyr's \code{summarise()}: factors in the order of their
-levels (levels that do not occur are left out), other values in
-increasing order (character strings in the C locale, as
-\code{order(method = "radix")} sorts them), several grouping vectors one
-after another. A missing grouping value is a group of its own and sorts
-last.
-
-Missing values: an item whose count is missing makes its record \code{NA} in
-every column, unless \code{na.rm = TRUE} drops it. A missing year or number of
-authors affects only the columns that need it: the counts-only columns
-use every item with a count, and the columns of \code{years} and \code{authors}
-are computed on the items that have what they need when \code{na.rm = TRUE},
-and are \code{NA} for the record otherwise. Items published after \code{now} count
-with age 1 (see \link{time-author-indices}). No column depends on the order
-of the rows: items tied on their count enter the h-core by increasing
-number of authors.
 }
 
 \section{Speed}{
