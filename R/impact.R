@@ -389,54 +389,61 @@ impact_table <- function(lay, want, p, age = NULL, authors = NULL, na.rm = FALSE
   if (has("hirsch_a")) res$hirsch_a <- ifelse(lay$h > 0, cites / lay$h^2, NA_real_)
 
   # A year or a number of authors that is missing affects only the indices
-  # that need it.
-  aligned <- function(need, f) {
-    ok <- Reduce(`&`, lapply(need, function(v) !is.na(v)))
-    out <- f(sub_layout(lay, ok), ok)
-    if (!na.rm && !all(ok)) out[tabulate(lay$gid[!ok], nbins = lay$m) > 0] <- NA
+  # that need it: they read the layout of the items that have it (one per
+  # set of inputs, made once), and are NA for a record that lacks one
+  # unless na.rm.
+  items_with <- function(...) {
+    ok <- Reduce(`&`, lapply(list(...), function(v) !is.na(v)))
+    bad <- if (!na.rm && !all(ok)) tabulate(lay$gid[!ok], nbins = lay$m) > 0
+    list(lay = sub_layout(lay, ok), ok = ok, bad = bad)
+  }
+  aligned <- function(s, f) {
+    out <- f(s$lay, s$ok)
+    if (!is.null(s$bad)) out[s$bad] <- NA
     out
   }
+  fam <- impact_families
+  Y <- if (has(fam$years)) items_with(age)
+  A <- if (has(fam$authors)) items_with(authors)
+  YA <- if (has(fam$years_authors)) items_with(age, authors)
   if (has("m_quotient"))
-    res$m_quotient <- aligned(list(age), function(l, ok) est_m_quotient(l, age[ok]))
-  if (has("hc")) res$hc <- aligned(list(age), function(l, ok) est_hc(l, age[ok]))
+    res$m_quotient <- aligned(Y, function(l, ok) est_m_quotient(l, age[ok]))
+  if (has("hc")) res$hc <- aligned(Y, function(l, ok) est_hc(l, age[ok]))
   if (has("awcr", "aw")) {
-    awcr <- aligned(list(age), function(l, ok) est_awcr(l, age[ok]))
+    awcr <- aligned(Y, function(l, ok) est_awcr(l, age[ok]))
     if (has("awcr")) res$awcr <- awcr
     if (has("aw")) res$aw <- sqrt(awcr)
   }
-  if (has("hi")) res$hi <- aligned(list(authors), function(l, ok) est_hi(l, authors[ok]))
-  if (has("hi_norm"))
-    res$hi_norm <- aligned(list(authors), function(l, ok) est_hi_norm(l, authors[ok]))
-  if (has("citation_years", "cites_per_year", "hi_annual"))
-    career <- aligned(list(age), function(l, ok) est_career(l, age[ok]))
+  if (has("citation_years", "cites_per_year"))
+    career <- aligned(Y, function(l, ok) est_career(l, age[ok]))
   if (has("citation_years")) res$citation_years <- career
-  if (has("cites_per_year")) {
-    cy <- aligned(list(age), function(l, ok) group_sum(l$x, l))
-    res$cites_per_year <- ifelse(career > 0, cy / career, 0)
-  }
+  if (has("cites_per_year"))
+    res$cites_per_year <- ifelse(career > 0, aligned(Y, function(l, ok) group_sum(l$x, l)) / career, 0)
   for (k in c(1, 2, 5, 10, 20)) {
     nm <- paste0("acc", k)
-    if (has(nm)) res[[nm]] <- aligned(list(age), function(l, ok) est_acc(l, age[ok], k))
+    if (has(nm)) res[[nm]] <- aligned(Y, function(l, ok) est_acc(l, age[ok], k))
   }
-  if (has("hm")) res$hm <- aligned(list(authors), function(l, ok) est_hm(l, authors[ok]))
+  if (has("hi")) res$hi <- aligned(A, function(l, ok) est_hi(l, authors[ok]))
+  if (has("hi_norm")) res$hi_norm <- aligned(A, function(l, ok) est_hi_norm(l, authors[ok]))
+  if (has("hm")) res$hm <- aligned(A, function(l, ok) est_hm(l, authors[ok]))
   if (has("cites_per_author"))
-    res$cites_per_author <- aligned(list(authors), function(l, ok) group_sum(l$x / authors[ok], l))
+    res$cites_per_author <- aligned(A, function(l, ok) group_sum(l$x / authors[ok], l))
   if (has("papers_per_author"))
-    res$papers_per_author <- aligned(list(authors), function(l, ok) group_sum(1 / authors[ok], l))
+    res$papers_per_author <- aligned(A, function(l, ok) group_sum(1 / authors[ok], l))
   if (has("authors_per_paper"))
-    res$authors_per_paper <- aligned(list(authors), function(l, ok) {
+    res$authors_per_paper <- aligned(A, function(l, ok) {
       ifelse(l$sizes > 0, group_sum(authors[ok], l, TRUE) / l$sizes, 0)
     })
   if (has("awcr_pa", "aw_pa")) {
-    pa <- aligned(list(age, authors), function(l, ok) est_awcr(l, age[ok], authors[ok]))
+    pa <- aligned(YA, function(l, ok) est_awcr(l, age[ok], authors[ok]))
     if (has("awcr_pa")) res$awcr_pa <- pa
     if (has("aw_pa")) res$aw_pa <- sqrt(pa)
   }
-  if (has("hi_annual")) {
-    hin <- aligned(list(age, authors), function(l, ok) est_hi_norm(l, authors[ok]))
-    cyr <- aligned(list(age, authors), function(l, ok) est_career(l, age[ok]))
-    res$hi_annual <- ifelse(cyr > 0, hin / cyr, 0)
-  }
+  if (has("hi_annual"))
+    res$hi_annual <- aligned(YA, function(l, ok) {
+      career <- est_career(l, age[ok])
+      ifelse(career > 0, est_hi_norm(l, authors[ok]) / career, 0)
+    })
   structure(res[want], names = want, class = "data.frame",
             row.names = .set_row_names(lay$m))
 }
