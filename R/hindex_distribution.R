@@ -14,7 +14,14 @@
 #' `pbeta`; the upper tail (`lower.tail = FALSE`) is computed directly, not
 #' as one minus the lower tail, and so are the masses in the upper half of
 #' the distribution (as differences of upper tails), so that small
-#' probabilities keep their relative accuracy.
+#' probabilities keep their relative accuracy. On the log scale (`log`,
+#' `log.p`) the values are computed in log space (R's `pbeta()` with
+#' `log.p = TRUE`, and the leading term of its series where even
+#' \eqn{1 - F(h + 1)} underflows), so that probabilities far below the
+#' double range keep their logarithms. `qhindex` searches the tail and the
+#' scale it is given: with `lower.tail = FALSE` it returns the smallest
+#' \eqn{h} with \eqn{P(H > h) \le p}, as [qbinom()] does, exact far into
+#' the upper tail.
 #'
 #' As for R's other discrete distributions, `dhindex` is 0 (with a warning)
 #' at non-whole `x`, and `phindex` uses the whole part of `q`.
@@ -112,13 +119,53 @@ hindex_native <- function(which, s, v, ok) {
   out
 }
 
+# log(1 - F(h + 1)) = k log(s / (s + h + 1)), formed without cancellation.
+log_survival <- function(h, k, s) {
+  y <- (h + 1) / (s + h + 1)
+  k * ifelse(y < 0.5, log1p(-y), log(s / (s + h + 1)))
+}
+
 # P(H > h) for whole h in 0..n - 1: 1 - I_F(n - h, h + 1) = I_{1 - F}(h + 1, n - h)
 # with 1 - F = 1 - F(h + 1) = (s / (s + h + 1))^k, evaluated directly rather
 # than as a difference.
 hindex_upper <- function(h, n, k, s, log.p = FALSE) {
-  y <- (h + 1) / (s + h + 1)
-  lr <- ifelse(y < 0.5, log1p(-y), log(s / (s + h + 1)))
-  stats::pbeta(exp(k * lr), h + 1, n - h, log.p = log.p)
+  if (log.p) return(hindex_upper_log(h, n, k, s))
+  stats::pbeta(exp(log_survival(h, k, s)), h + 1, n - h)
+}
+
+# log P(H > h), h in 0..n - 1, in log space throughout.  Where 1 - F(h + 1)
+# underflows, the leading term of I_x(a, b) = x^a / (a B(a, b)) (1 + O(x))
+# gives the logarithm.
+hindex_upper_log <- function(h, n, k, s) {
+  lx <- log_survival(h, k, s)
+  out <- stats::pbeta(exp(lx), h + 1, n - h, log.p = TRUE)
+  tiny <- which(lx < -700)
+  if (length(tiny)) {
+    a <- h[tiny] + 1
+    out[tiny] <- a * lx[tiny] - log(a) - lbeta(a, n[tiny] - h[tiny])
+  }
+  out
+}
+
+# log P(H <= h), h in 0..n - 1: log I_F(n - h, h + 1), with F = F(h + 1)
+# from its complement without cancellation.
+hindex_lower_log <- function(h, n, k, s) {
+  stats::pbeta(-expm1(log_survival(h, k, s)), n - h, h + 1, log.p = TRUE)
+}
+
+# log P(H = m) for whole m in 0..n: the difference of the two lower tails
+# where they are small, of the two upper tails where those are, taken in
+# log space (log(a - b) = log a + log1p(-b / a)).
+hindex_mass_log <- function(m, n, k, s) {
+  lower <- function(h) ifelse(h < 0, -Inf, ifelse(h >= n, 0, hindex_lower_log(pmax(h, 0), n, k, s)))
+  upper <- function(h) ifelse(h < 0, 0, ifelse(h >= n, -Inf, hindex_upper_log(pmin(pmax(h, 0), n - 1), n, k, s)))
+  la <- lower(m)
+  use_lower <- la < log(0.5)
+  a <- ifelse(use_lower, la, upper(m - 1))
+  b <- ifelse(use_lower, lower(m - 1), upper(m))
+  out <- a + log1p(-exp(b - a))
+  out[a == -Inf] <- -Inf
+  out
 }
 
 # Fills in NA (or NaN) where an argument is missing and NaN, with R's usual
@@ -166,8 +213,14 @@ dhindex <- function(x, n, shape, scale, log = FALSE) {
   out[ok & !inside] <- 0
   # rounding error of pbeta may leave a mass a hair below 0
   out[inside] <- pmax(out[inside], 0)
-  out <- hindex_finish(out, s, v)
-  if (log) base::log(out) else out
+  if (log) {
+    # in log space, so that masses below the double range keep their logarithm
+    out[ok] <- base::log(out[ok])
+    far <- which(inside & out == -Inf)
+    if (length(far))
+      out[far] <- hindex_mass_log(round(v[far]), s$n[far], s$shape[far], s$scale[far])
+  }
+  hindex_finish(out, s, v)
 }
 
 #' @rdname hindex-distribution
@@ -178,9 +231,16 @@ phindex <- function(q, n, shape, scale, lower.tail = TRUE, log.p = FALSE) {
   s <- hindex_setup(q, n, shape, scale, "q")
   ok <- !s$na & !s$bad
   h <- floor(s$v + 1e-7)
-  if (lower.tail) {
+  if (lower.tail && !log.p) {
     out <- hindex_native("p", s, h, ok)
-    if (log.p) out <- base::log(out)
+  } else if (lower.tail) {
+    # log P(H <= h) in log space
+    out <- rep(NA_real_, s$len)
+    out[ok] <- 0
+    out[ok & h < 0] <- -Inf
+    mid <- ok & h >= 0 & h < s$n
+    if (any(mid))
+      out[mid] <- hindex_lower_log(h[mid], s$n[mid], s$shape[mid], s$scale[mid])
   } else {
     # P(H > h) = 1 - I_F(n - h, h + 1) = I_{1 - F}(h + 1, n - h), evaluated
     # directly rather than as a difference.
@@ -200,21 +260,19 @@ qhindex <- function(p, n, shape, scale, lower.tail = TRUE, log.p = FALSE) {
   check_flag(lower.tail, "lower.tail")
   check_flag(log.p, "log.p")
   s <- hindex_setup(p, n, shape, scale, "p")
-  prob <- s$v
-  if (log.p) prob <- exp(prob)
-  if (!lower.tail) prob <- 1 - prob
+  v <- s$v
   ok <- !s$na & !s$bad
-  badp <- ok & !(prob >= 0 & prob <= 1)
+  badp <- ok & !(if (log.p) v <= 0 else v >= 0 & v <= 1)
   ok <- ok & !badp
   out <- rep(NA_real_, s$len)
-  if (any(ok)) {
+  if (any(ok) && lower.tail && !log.p) {
     for (j in param_groups(s, which(ok))) {
       nj <- s$n[j[1L]]
       k <- s$shape[j[1L]]
       sc <- s$scale[j[1L]]
       # the smallest h with P(H <= h) >= p, with R's fuzz against rounding,
       # by bisection over 0..n: one native call per step for all points
-      target <- prob[j] * (1 - 64 * .Machine$double.eps)
+      target <- v[j] * (1 - 64 * .Machine$double.eps)
       lo <- rep(0, length(j))
       hi <- rep(nj, length(j))
       while (any(open <- lo < hi)) {
@@ -224,10 +282,47 @@ qhindex <- function(p, n, shape, scale, lower.tail = TRUE, log.p = FALSE) {
         hi[open] <- ifelse(up, mid, u)
         lo[open] <- ifelse(up, l, mid + 1)
       }
-      lo[prob[j] == 0] <- 0
-      lo[prob[j] == 1] <- nj
+      lo[v[j] == 0] <- 0
+      lo[v[j] == 1] <- nj
       out[j] <- lo
     }
+  } else if (any(ok)) {
+    # The other tail and the log scale, on the tail and the scale given, so
+    # that far tails keep their digits: the smallest h with P(H <= h) >= p
+    # (lower tail) or with P(H > h) <= p (upper tail), by bisection over
+    # 0..n for all points at once, with R's fuzz against rounding.
+    j <- which(ok)
+    nj <- s$n[j]; k <- s$shape[j]; sc <- s$scale[j]
+    fuzz <- 64 * .Machine$double.eps
+    target <- if (log.p) v[j] + fuzz * pmax(1, abs(v[j])) * (if (lower.tail) -1 else 1)
+              else v[j] * (1 + fuzz)
+    passes <- function(h, i) {
+      inside <- h < nj[i]
+      if (lower.tail) {
+        val <- rep(0, length(i))
+        val[inside] <- hindex_lower_log(h[inside], nj[i][inside], k[i][inside], sc[i][inside])
+        val >= target[i]
+      } else {
+        val <- rep(if (log.p) -Inf else 0, length(i))
+        val[inside] <- hindex_upper(h[inside], nj[i][inside], k[i][inside], sc[i][inside], log.p)
+        val <= target[i]
+      }
+    }
+    lo <- rep(0, length(j))
+    hi <- nj
+    while (any(open <- lo < hi)) {
+      i <- which(open)
+      mid <- floor((lo[i] + hi[i]) / 2)
+      up <- passes(mid, i)
+      hi[i] <- ifelse(up, mid, hi[i])
+      lo[i] <- ifelse(up, lo[i], mid + 1)
+    }
+    # the ends of the probability scale
+    one <- if (log.p) v[j] == 0 else v[j] == 1
+    zero <- if (log.p) v[j] == -Inf else v[j] == 0
+    if (lower.tail) { lo[one] <- nj[one]; lo[zero] <- 0 }
+    else { lo[one] <- 0; lo[zero] <- nj[zero] }
+    out[j] <- lo
   }
   if (any(badp)) s$bad <- s$bad | badp
   hindex_finish(out, s, s$v)

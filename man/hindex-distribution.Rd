@@ -60,7 +60,14 @@ and \eqn{P(H \le n) = 1}. The values are exact up to the accuracy of
 \code{pbeta}; the upper tail (\code{lower.tail = FALSE}) is computed directly, not
 as one minus the lower tail, and so are the masses in the upper half of
 the distribution (as differences of upper tails), so that small
-probabilities keep their relative accuracy.
+probabilities keep their relative accuracy. On the log scale (\code{log},
+\code{log.p}) the values are computed in log space (R's \code{pbeta()} with
+\code{log.p = TRUE}, and the leading term of its series where even
+\eqn{1 - F(h + 1)} underflows), so that probabilities far below the
+double range keep their logarithms. \code{qhindex} searches the tail and the
+scale it is given: with \code{lower.tail = FALSE} it returns the smallest
+\eqn{h} with \eqn{P(H > h) \le p}, as \code{\link[=qbinom]{qbinom()}} does, exact far into
+the upper tail.
 
 As for R's other discrete distributions, \code{dhindex} is 0 (with a warning)
 at non-whole \code{x}, and \code{phindex} uses the whole part of \code{q}.

@@ -90,3 +90,63 @@ test_that("random h-indices follow the masses", {
   expect_length(rhindex(1:4, n, k, s), 4)
   expect_identical(rhindex(0, n, k, s), numeric(0))
 })
+
+# Reference for the far tails from the definition: H > h exactly when at
+# least h + 1 of the n counts reach h + 1, each with probability
+# q = (s / (s + h + 1))^k, so log P(H > h) is a binomial upper tail, which
+# R's pbinom() gives in log space; log P(H <= h) likewise.
+ref_log_upper <- function(h, n, k, s)
+  stats::pbinom(h, n, (s / (s + h + 1))^k, lower.tail = FALSE, log.p = TRUE)
+ref_log_lower <- function(h, n, k, s)
+  stats::pbinom(h, n, (s / (s + h + 1))^k, log.p = TRUE)
+
+test_that("far tails keep their logarithms", {
+  # hand-derived: P(H <= 0) = F(1)^n = (1 - (5/6)^3)^5000
+  expect_equal(phindex(0, 5000, 3, 5, log.p = TRUE), 5000 * log(1 - (5 / 6)^3),
+               tolerance = 1e-13)
+  cases <- expand.grid(n = c(200, 5000), k = c(1.5, 3), s = c(5, 40))
+  for (r in seq_len(nrow(cases))) {
+    n <- cases$n[r]; k <- cases$k[r]; s <- cases$s[r]
+    h <- unique(round(seq(0, n - 1, length.out = 25)))
+    lab <- sprintf("n = %g, k = %g, s = %g", n, k, s)
+    up <- phindex(h, n, k, s, lower.tail = FALSE, log.p = TRUE)
+    lo <- phindex(h, n, k, s, log.p = TRUE)
+    expect_true(all(is.finite(up)) && all(is.finite(lo)), label = lab)
+    expect_equal(up, ref_log_upper(h, n, k, s), tolerance = 1e-10, label = lab)
+    expect_equal(lo, ref_log_lower(h, n, k, s), tolerance = 1e-10, label = lab)
+    # log masses: log(P(H > h - 1) - P(H > h)), both from the reference
+    hh <- h[h >= 1]
+    a <- ref_log_upper(hh - 1, n, k, s); b <- ref_log_upper(hh, n, k, s)
+    lower_half <- ref_log_lower(hh, n, k, s) < log(0.5)
+    a[lower_half] <- ref_log_lower(hh, n, k, s)[lower_half]
+    b[lower_half] <- ref_log_lower(hh - 1, n, k, s)[lower_half]
+    expect_equal(dhindex(hh, n, k, s, log = TRUE), a + log1p(-exp(b - a)), tolerance = 1e-8,
+                 label = lab)
+  }
+  expect_true(is.finite(dhindex(301, 5000, 3, 5, log = TRUE)))
+})
+
+test_that("quantiles invert both tails on both scales, far into the tails", {
+  # the cases of the report: the smallest h with P(H > h) <= p
+  expect_identical(qhindex(1e-20, 200, 3, 5, lower.tail = FALSE), 22)
+  expect_identical(qhindex(-40, 200, 3, 5, lower.tail = FALSE, log.p = TRUE), 20)
+  for (par in list(c(200, 3, 5), c(60, 1.5, 4), c(5000, 3, 5))) {
+    n <- par[1]; k <- par[2]; s <- par[3]
+    for (lp in c(-1e-8, -0.5, -5, -40, -300)) {
+      q <- qhindex(lp, n, k, s, lower.tail = FALSE, log.p = TRUE)
+      expect_lte(ref_log_upper(q, n, k, s), lp + 1e-12)
+      if (q > 0) expect_gt(ref_log_upper(q - 1, n, k, s), lp)
+      q <- qhindex(lp, n, k, s, log.p = TRUE)
+      if (q < n) expect_gte(ref_log_lower(q, n, k, s), lp - 1e-12)
+      if (q > 0) expect_lt(ref_log_lower(q - 1, n, k, s), lp)
+      # the linear scale, where p is representable
+      if (lp > -300) {
+        expect_identical(qhindex(exp(lp), n, k, s, lower.tail = FALSE),
+                         qhindex(lp, n, k, s, lower.tail = FALSE, log.p = TRUE))
+      }
+    }
+  }
+  expect_identical(qhindex(c(0, 1), 10, 1, 1, lower.tail = FALSE), c(10, 0))
+  expect_identical(qhindex(c(-Inf, 0), 10, 1, 1, log.p = TRUE), c(0, 10))
+  expect_warning(expect_true(is.nan(qhindex(0.1, 10, 1, 1, log.p = TRUE))), "NaNs produced")
+})
