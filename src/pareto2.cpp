@@ -29,9 +29,21 @@ namespace {
 /* Margin around whole numbers and around 0 and n. */
 constexpr double kPointEps = 1e-9;
 
+/* F(t) = 1 - (s / (s + t))^k.  Where the power is above 1/2 the difference
+ * cancels, and where s is far larger than t the ratio s / (s + t) rounds
+ * away the digits that matter (for s = 1e300 it is 1); there
+ * F(t) = -expm1(k log1p(-t / (s + t))) keeps them.  Elsewhere the direct
+ * form is already accurate and is kept. */
+inline double law_cdf(double t, double k, double s) {
+  const double y = t / (s + t);
+  const double q = std::pow(s / (s + t), k);
+  if (q <= 0.5 && y >= 1e-3) return 1 - q;
+  return -std::expm1(k * std::log1p(-y));
+}
+
 /* P(H <= h) for a whole h in 0..n - 1. */
 inline double cdf_at(double h, double n, double k, double s) {
-  return ZARVO_PBETA(1 - std::pow(s / (s + h + 1), k), n - h, h + 1, 1, 0);
+  return ZARVO_PBETA(law_cdf(h + 1, k, s), n - h, h + 1, 1, 0);
 }
 
 } // namespace
@@ -62,10 +74,8 @@ void pareto2_dhirsch(double *x, int *len, double *n, double *k, double *s) {
       /* Interior: C(m) - C(m - 1).  For m = 0 the second term is evaluated
        * at q = 0 with shape2 = 0, where it is 0. */
       const double m = std::floor(v + kPointEps);
-      const double upper = ZARVO_PBETA(1 - std::pow(scale / (scale + m + 1), shape),
-                                       nn - m, m + 1, 1, 0);
-      const double lower = ZARVO_PBETA(1 - std::pow(scale / (scale + m), shape),
-                                       (nn - m) + 1, m, 1, 0);
+      const double upper = ZARVO_PBETA(law_cdf(m + 1, shape, scale), nn - m, m + 1, 1, 0);
+      const double lower = ZARVO_PBETA(law_cdf(m, shape, scale), (nn - m) + 1, m, 1, 0);
       x[i] = upper - lower;
     } else if (v > nn + kPointEps || v < 0) {
       x[i] = 0;

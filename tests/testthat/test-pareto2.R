@@ -82,3 +82,21 @@ test_that("simulated h-indices follow the masses", {
   chi <- suppressWarnings(stats::chisq.test(pool(observed), p = pool(mass)))
   expect_gt(chi$p.value, 1e-4)
 })
+
+test_that("the lower tail keeps its digits for large shape and scale", {
+  # reference: H <= h when at most h of the n counts reach h + 1, each with
+  # probability (s / (s + h + 1))^k, formed in log space
+  ref <- function(h, n, k, s) stats::pbinom(h, n, exp(k * log1p(-(h + 1) / (s + h + 1))))
+  for (ks in c(1e4, 1e8, 1e16, 1e300)) {
+    n <- 20
+    h <- 0:(n - 1)
+    expect_equal(pcall("pareto2_phirsch", h, n, ks, ks), ref(h, n, ks, ks), tolerance = 1e-12,
+                 label = paste("k = s =", ks))
+    d <- pcall("pareto2_dhirsch", 0:n, n, ks, ks)
+    expect_equal(sum(d), 1, tolerance = 1e-12)
+  }
+  # the exponential limit: (1 - e^-1)^5
+  expect_equal(phindex(0, 5, 1e300, 1e300), (1 - exp(-1))^5, tolerance = 1e-14)
+  expect_equal(sum(dhindex(0:5, 5, 1e300, 1e300)), 1, tolerance = 1e-14)
+  expect_identical(qhindex(0.5, 20, 1e17, 1e17), 2)
+})
