@@ -74,53 +74,89 @@ fit_pareto2 <- function(x, na.rm = FALSE) {
   if (x[1L] == 0) stop_arg("x is all zeros: the Pareto II likelihood has no finite maximum")
   if (x[1L] == x[n]) stop_arg("x holds a single distinct value: the Pareto II likelihood has no finite maximum")
   none <- function(why) stop_arg("x is ", why, ": the Pareto II likelihood has no finite maximum")
-  m1 <- mean(x)
-  m2 <- mean(x^2)
+  # the moments of x / max(x), free of overflow for any finite counts
+  top <- x[1L]
+  z <- x / top
+  m1 <- mean(z)
+  m2 <- mean(z^2)
   discrete <- all(x == floor(x))
   if (discrete) {
     # the geometric limit has variance m (1 + m); a sample no more dispersed
-    # than that has its supremum there
-    if (!(m2 - m1^2 > m1 * (1 + m1))) none("not more dispersed than a geometric sample")
+    # than that has its supremum there (in units of max(x))
+    if (!(m2 > m1 / top + 2 * m1^2)) none("not more dispersed than a geometric sample")
     counts <- tabulate_counts(x)
     nll <- function(th) -discrete_loglik(exp(th[1L]), exp(th[2L]), counts)
-    start <- c(log(2), log(max(m1, 0.5)))
-    opt <- stats::optim(start, nll, method = "BFGS",
-                        control = list(reltol = 1e-14, maxit = 1000L))
-    opt <- stats::optim(opt$par, nll, method = "Nelder-Mead",
-                        control = list(reltol = 1e-15, maxit = 2000L))
-    opt <- stats::optim(opt$par, nll, method = "BFGS",
-                        control = list(reltol = 1e-15, maxit = 1000L))
-    if (any(opt$par > log(m1 + 1) + 18)) none("too little dispersed (the estimates run off to infinity)")
-    est <- c(shape = exp(opt$par[1L]), scale = exp(opt$par[2L]))
-    hess <- stats::optimHess(est, function(th) -discrete_loglik(th[1L], th[2L], counts))
-    loglik <- -opt$value
   } else {
+    if (any(x == 0))
+      stop_arg("x holds zeros among values that are not whole numbers: the Pareto II ",
+               "likelihood of values grows without bound as the scale goes to 0. Fit the ",
+               "whole counts (for example round(x)) or the positive values (x[x > 0])")
     if (!(m2 > 2 * m1^2)) none("not more dispersed than an exponential sample")
-    profile <- function(ls) {
-      s <- exp(ls)
-      tt <- sum(log1p(x / s))
-      n * log(n / tt) - n * log(s) - n - tt
+    nll <- function(th) {
+      k <- exp(th[1L]); sc <- exp(th[2L])
+      -(n * log(k) - n * log(sc) - (k + 1) * sum(log1p(x / sc)))
     }
-    hi <- log(m1) + 30
-    opt <- stats::optimize(profile, c(log(m1) - 30, hi), maximum = TRUE, tol = 1e-12)
-    opt <- stats::optimize(profile, opt$maximum + c(-1, 1), maximum = TRUE, tol = 1e-12)
-    if (opt$maximum > hi - 1) none("too little dispersed (the scale runs off to infinity)")
-    s <- exp(opt$maximum)
-    tt <- sum(log1p(x / s))
-    k <- n / tt
-    # minus the Hessian of the log-likelihood, in closed form
-    hkk <- -n / k^2
-    hks <- sum(x / (s * (s + x)))
-    hss <- n / s^2 - (k + 1) * sum(x * (2 * s + x) / (s^2 * (s + x)^2))
-    hess <- -matrix(c(hkk, hks, hks, hss), 2L)
-    est <- c(shape = k, scale = s)
-    loglik <- n * log(k) - n * log(s) - (k + 1) * tt
   }
-  v <- tryCatch(solve(hess), error = function(e) matrix(NA_real_, 2L, 2L))
+  m1x <- m1 * top
+  if (discrete) {
+    start <- c(log(2), log(max(m1x, 0.5)))
+    opt <- fit_optim(start, nll)
+    if (any(opt$par > log(m1x + 1) + 18)) none("too little dispersed (the estimates run off to infinity)")
+  } else {
+    # for fixed s the shape is n / sum(log1p(x / s)); the profile in log s
+    profile <- function(ls) {
+      sc <- exp(ls)
+      tt <- sum(log1p(x / sc))
+      n * log(n / tt) - n * log(sc) - n - tt
+    }
+    hi <- log(m1x) + 30
+    o <- stats::optimize(profile, c(log(m1x) - 30, hi), maximum = TRUE, tol = 1e-12)
+    o <- stats::optimize(profile, o$maximum + c(-1, 1), maximum = TRUE, tol = 1e-12)
+    if (o$maximum > hi - 1) none("too little dispersed (the scale runs off to infinity)")
+    ls <- o$maximum
+    opt <- list(par = c(log(n / sum(log1p(x / exp(ls)))), ls), value = -o$objective)
+  }
+  est <- c(shape = exp(opt$par[1L]), scale = exp(opt$par[2L]))
+  loglik <- -opt$value
+  # a maximum at the edge of the parameter space is no estimate
+  # (a scale far below one citation for whole counts, far below the largest
+  # value otherwise)
+  floor_scale <- if (discrete) 1e-8 else 1e-9 * top
+  if (!all(is.finite(opt$par)) || !is.finite(loglik) || est[["shape"]] < 1e-6 ||
+      est[["scale"]] < floor_scale)
+    stop_arg("the Pareto II likelihood of x is largest at the edge of the parameter space ",
+             sprintf("(shape %.3g, scale %.3g): ", est[["shape"]], est[["scale"]]),
+             "a few extreme counts dominate the sample. Fit more counts, or a reference ",
+             "population that holds these")
+  # the observed information on the log scale, where it is well conditioned
+  # at any scale; the covariance of (shape, scale) by the delta method
+  hess <- tryCatch(stats::optimHess(opt$par, nll), error = function(e) NULL)
+  vlog <- if (!is.null(hess) && all(is.finite(hess)))
+    tryCatch(solve(hess), error = function(e) NULL)
+  if (is.null(vlog) || any(!is.finite(vlog)) || any(diag(vlog) <= 0)) {
+    warn_arg("the information matrix of the fit is singular: standard errors are NA. ",
+             "The sample holds too little information on one of the parameters")
+    v <- matrix(NA_real_, 2L, 2L)
+  } else {
+    v <- vlog * outer(est, est)
+  }
   dimnames(v) <- list(c("shape", "scale"), c("shape", "scale"))
   structure(list(estimate = est, se = sqrt(pmax(diag(v), 0)), vcov = v,
                  loglik = loglik, n = n, discrete = discrete),
             class = "zarvo_pareto2")
+}
+
+# Minimises nll from start: BFGS, then Nelder-Mead, then BFGS again, which
+# together reach the maximum of the whole-count likelihood reliably; a
+# numerical failure is reported as no estimate (NA parameters).
+fit_optim <- function(start, nll) {
+  tryCatch({
+    opt <- stats::optim(start, nll, method = "BFGS",
+                        control = list(reltol = 1e-14, maxit = 1000L))
+    opt <- stats::optim(opt$par, nll, method = "Nelder-Mead",
+                        control = list(reltol = 1e-15, maxit = 2000L))
+    stats::optim(opt$par, nll, method = "BFGS", control = list(reltol = 1e-15, maxit = 1000L))
+  }, error = function(e) list(par = c(NA_real_, NA_real_), value = NA_real_))
 }
 
 # Distinct whole counts and how often each occurs.

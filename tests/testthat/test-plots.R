@@ -136,3 +136,32 @@ test_that("rpareto2 follows the Pareto II distribution function", {
   expect_error(rpareto2(3, "1", 1), "shape must be numeric", fixed = TRUE)
   expect_error(rpareto2(3, 1, factor(2)), "scale must be numeric", fixed = TRUE)
 })
+
+test_that("fit_pareto2 stays sound at any scale and says why where it cannot fit", {
+  # scale equivariance: the standard error of the shape does not depend on
+  # the scale, so at scale 1e6 it is what it is at scale 10
+  set.seed(4)
+  u <- runif(200)
+  draw <- function(s) floor(s * ((1 - u)^(-1 / 0.3) - 1))
+  big <- fit_pareto2(draw(1e6))
+  small <- fit_pareto2(draw(10))
+  expect_true(all(is.finite(big$se)) && all(big$se > 0))
+  expect_gt(big$vcov["scale", "scale"], 0)
+  expect_equal(big$se[["shape"]], small$se[["shape"]], tolerance = 0.3)
+  expect_equal(big$se[["shape"]], 0.02, tolerance = 0.5)
+  cases <- list(
+    list(c(0, 1e300), "no finite maximum"),
+    list(c(rep(0, 999), 1000), "edge of the parameter space"),
+    list(c(0, 0, 0, 1e6), "edge of the parameter space"),
+    list(c(0, 2, 5, 9, 40) / 3.3, "zeros among values that are not whole numbers")
+  )
+  for (cs in cases) {
+    err <- tryCatch(fit_pareto2(cs[[1]]), error = identity)
+    expect_s3_class(err, "zarvo_error")
+    expect_match(conditionMessage(err), cs[[2]], fixed = TRUE, label = deparse(cs[[1]]))
+  }
+  expect_error(hindex_model(c(rep(0, 50), 1e12)), "edge of the parameter space", fixed = TRUE)
+  # three counts far apart: an interior maximum, not an error from inside R
+  fit <- fit_pareto2(c(0, 1, 2^53))
+  expect_true(all(is.finite(coef(fit))) && all(is.finite(fit$se)))
+})
