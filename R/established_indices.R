@@ -28,7 +28,12 @@ est_real_h <- function(lay) {
   xh <- at_rank(lay, h)
   xh1 <- at_rank(lay, h + 1)
   xh1[is.na(xh1)] <- 0 # h = n: the record goes on with an uncited item
-  out <- ((h + 1) * xh - h * xh1) / (1 + xh - xh1)
+  # ((h + 1) x_h - h x_{h + 1}) / (1 + x_h - x_{h + 1}), written as h plus a
+  # fraction below 1 (x_{h + 1} < h + 1), so that no product overflows; where
+  # the fraction rounds up to 1, the largest double below h + 1
+  out <- h + (xh - h) / (1 + xh - xh1)
+  up <- which(h > 0 & out >= h + 1)
+  out[up] <- (h[up] + 1) * (1 - .Machine$double.eps / 2)
   out[h == 0] <- 0
   out
 }

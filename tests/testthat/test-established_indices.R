@@ -30,6 +30,13 @@ test_that("established indices give the hand-derived values", {
                  label = paste(nm, deparse(cs[[1]])))
   }
   expect_identical(i_index(c(5, 3, 3, 1), k = 3), 3)
+  # extreme counts: the real h-index stays in [h, h + 1) without overflow
+  for (x in list(c(1e308, 1e308, 1), c(1e300, 1e300), rep(.Machine$double.xmax, 3))) {
+    rh <- real_h_index(x)
+    h <- h_index(x)
+    expect_true(rh >= h && rh < h + 1, label = deparse(x))
+    expect_gt(rh, h + 1 - 1e-12)
+  }
 })
 
 # Plain-R definitions, brute force.
