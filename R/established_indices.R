@@ -17,9 +17,47 @@ at_rank <- function(lay, r) {
   out
 }
 
-est_e <- function(lay) sqrt(pmax(core_sum(lay) - lay$h^2, 0))
-est_a <- function(lay) ifelse(lay$h > 0, core_sum(lay) / pmax(lay$h, 1), 0)
-est_r <- function(lay) sqrt(core_sum(lay))
+# The h-core sum of the records whose sum overflows, as a multiple of the
+# record's largest count: sum(x_j / x_1) over the core, and x_1.
+core_scaled <- function(lay, which) {
+  top <- lay$x[lay$starts + 1L]
+  inside <- lay$gid %in% which & lay$rank <= lay$h[lay$gid]
+  scaled <- group_sum(ifelse(inside, lay$x / top[lay$gid], 0), lay)
+  list(sum = scaled[which], top = top[which])
+}
+
+# e, a and r from the h-core sum; where that sum overflows (counts near the
+# largest double) from its scaled form, in which nothing does.
+est_e <- function(lay) {
+  core <- core_sum(lay)
+  out <- sqrt(pmax(core - lay$h^2, 0))
+  big <- which(!is.finite(core))
+  if (length(big)) {
+    cs <- core_scaled(lay, big)
+    out[big] <- sqrt(cs$top) * sqrt(pmax(cs$sum - lay$h[big]^2 / cs$top, 0))
+  }
+  out
+}
+est_a <- function(lay) {
+  core <- core_sum(lay)
+  out <- ifelse(lay$h > 0, core / pmax(lay$h, 1), 0)
+  big <- which(!is.finite(core))
+  if (length(big)) {
+    cs <- core_scaled(lay, big)
+    out[big] <- cs$sum / lay$h[big] * cs$top
+  }
+  out
+}
+est_r <- function(lay) {
+  core <- core_sum(lay)
+  out <- sqrt(core)
+  big <- which(!is.finite(core))
+  if (length(big)) {
+    cs <- core_scaled(lay, big)
+    out[big] <- sqrt(cs$sum) * sqrt(cs$top)
+  }
+  out
+}
 est_h2 <- function(lay) group_count(lay$x >= lay$rank^2, lay)
 est_i <- function(lay, k) group_count(lay$x >= k, lay)
 est_w <- function(lay) group_count(lay$x >= 10 * lay$rank, lay)

@@ -30,7 +30,14 @@ test_that("established indices give the hand-derived values", {
                  label = paste(nm, deparse(cs[[1]])))
   }
   expect_identical(i_index(c(5, 3, 3, 1), k = 3), 3)
-  # extreme counts: the real h-index stays in [h, h + 1) without overflow
+  # extreme counts: the h-core sum overflows, the indices do not
+  xmax <- .Machine$double.xmax
+  big <- rep(xmax, 3)
+  expect_equal(a_index(big), xmax)
+  expect_equal(r_index(big), sqrt(3) * sqrt(xmax))
+  expect_equal(e_index(big), sqrt(3) * sqrt(xmax))
+  expect_equal(impact(c(big, 1, 2, 3), by = c(1, 1, 1, 2, 2, 2))$a, c(xmax, 2.5))
+  # the real h-index stays in [h, h + 1) without overflow
   for (x in list(c(1e308, 1e308, 1), c(1e300, 1e300), rep(.Machine$double.xmax, 3))) {
     rh <- real_h_index(x)
     h <- h_index(x)
