@@ -213,12 +213,17 @@ dhindex <- function(x, n, shape, scale, log = FALSE) {
   out[ok & !inside] <- 0
   # rounding error of pbeta may leave a mass a hair below 0
   out[inside] <- pmax(out[inside], 0)
+  # Masses below 1e-12 lie in a far tail, where the difference of two tails
+  # (each tiny, or each near 1) has few correct digits relative to the mass;
+  # there the mass is taken in log space, which also keeps the logarithm of
+  # masses below the double range.
+  far <- which(inside & out < 1e-12)
+  lm <- if (length(far)) hindex_mass_log(round(v[far]), s$n[far], s$shape[far], s$scale[far])
   if (log) {
-    # in log space, so that masses below the double range keep their logarithm
     out[ok] <- base::log(out[ok])
-    far <- which(inside & out == -Inf)
-    if (length(far))
-      out[far] <- hindex_mass_log(round(v[far]), s$n[far], s$shape[far], s$scale[far])
+    out[far] <- lm
+  } else if (length(far)) {
+    out[far] <- exp(lm)
   }
   hindex_finish(out, s, v)
 }

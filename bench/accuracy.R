@@ -12,7 +12,7 @@ suppressPackageStartupMessages({
   library(Rmpfr)
 })
 prec <- 256
-ns <- c(1, 10, 100, 1000)
+ns <- if (nzchar(Sys.getenv("ZARVO_ACC_NS"))) as.numeric(strsplit(Sys.getenv("ZARVO_ACC_NS"), ",")[[1]]) else c(1, 10, 100, 1000)
 shapes <- c(0.1, 0.5, 1, 2, 5, 10)
 scales <- c(0.5, 5, 50)
 
