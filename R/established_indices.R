@@ -27,36 +27,25 @@ core_scaled <- function(lay, which) {
 }
 
 # e, a and r from the h-core sum; where that sum overflows (counts near the
-# largest double) from its scaled form, in which nothing does.
-est_e <- function(lay) {
-  core <- core_sum(lay)
-  out <- sqrt(pmax(core - lay$h^2, 0))
-  big <- which(!is.finite(core))
+# largest double), f gives them from its scaled form, in which nothing does.
+from_core <- function(lay, out, f) {
+  big <- which(!is.finite(core_sum(lay)))
   if (length(big)) {
     cs <- core_scaled(lay, big)
-    out[big] <- sqrt(cs$top) * sqrt(pmax(cs$sum - lay$h[big]^2 / cs$top, 0))
+    out[big] <- f(cs$sum, cs$top, lay$h[big])
   }
   out
+}
+est_e <- function(lay) {
+  from_core(lay, sqrt(pmax(core_sum(lay) - lay$h^2, 0)),
+            function(sum, top, h) sqrt(top) * sqrt(pmax(sum - h^2 / top, 0)))
 }
 est_a <- function(lay) {
-  core <- core_sum(lay)
-  out <- ifelse(lay$h > 0, core / pmax(lay$h, 1), 0)
-  big <- which(!is.finite(core))
-  if (length(big)) {
-    cs <- core_scaled(lay, big)
-    out[big] <- cs$sum / lay$h[big] * cs$top
-  }
-  out
+  from_core(lay, ifelse(lay$h > 0, core_sum(lay) / pmax(lay$h, 1), 0),
+            function(sum, top, h) sum / h * top)
 }
 est_r <- function(lay) {
-  core <- core_sum(lay)
-  out <- sqrt(core)
-  big <- which(!is.finite(core))
-  if (length(big)) {
-    cs <- core_scaled(lay, big)
-    out[big] <- sqrt(cs$sum) * sqrt(cs$top)
-  }
-  out
+  from_core(lay, sqrt(core_sum(lay)), function(sum, top, h) sqrt(sum) * sqrt(top))
 }
 est_h2 <- function(lay) group_count(lay$x >= lay$rank^2, lay)
 est_i <- function(lay, k) group_count(lay$x >= k, lay)
