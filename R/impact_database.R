@@ -50,7 +50,6 @@ impact_database <- function(x, by, citations, years, authors, now, indices, na.r
              "then impact(d$", citations, ", by = d[", paste0("\"", by, "\"", collapse = ", "),
              "])")
   if (any(want %in% database_year_indices)) now <- check_now(now)
-  . <- NULL # the dplyr verbs below name columns through .data
   .data <- dplyr::.data
 
   # the count as a double (exact sums, no integer division), the year too;
