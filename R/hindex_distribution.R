@@ -93,28 +93,105 @@ hindex_setup <- function(v, n, shape, scale, vname) {
 # One native call over the points v for one parameter set; `which` is "d"
 # for the mass and "p" for the distribution function.
 hindex_call <- function(which, v, n, k, s) {
+  v <- as.double(v)
+  n <- as.double(n); k <- as.double(k); s <- as.double(s)
   if (which == "d")
     .C(C_pareto2_dhirsch, v, length(v), n, k, s, NAOK = TRUE)[[1L]]
   else
     .C(C_pareto2_phirsch, v, length(v), n, k, s, NAOK = TRUE)[[1L]]
 }
 
-# The positions idx split by distinct (n, shape, scale), told apart exactly
-# (by their hexadecimal form); one group when all are the same.
-param_groups <- function(s, idx) {
+# The positions idx in runs of equal (n, shape, scale): `idx` reordered so
+# that each run stands together, with the first position of each run in
+# `first` and its length in `size`.
+param_runs <- function(s, idx) {
   n <- s$n[idx]; k <- s$shape[idx]; sc <- s$scale[idx]
-  if (all(n == n[1L]) && all(k == k[1L]) && all(sc == sc[1L])) return(list(idx))
-  key <- paste(sprintf("%a", n), sprintf("%a", k), sprintf("%a", sc))
-  unname(split(idx, factor(key, levels = unique(key))))
+  if (all(n == n[1L]) && all(k == k[1L]) && all(sc == sc[1L]))
+    return(list(idx = idx, first = 1L, size = length(idx)))
+  o <- order(n, k, sc, method = "radix")
+  n <- n[o]; k <- k[o]; sc <- sc[o]
+  m <- length(o)
+  start <- c(TRUE, n[-1L] != n[-m] | k[-1L] != k[-m] | sc[-1L] != sc[-m])
+  first <- which(start)
+  list(idx = idx[o], first = first, size = diff(c(first, m + 1L)))
+}
+
+# The positions idx split by distinct (n, shape, scale), told apart exactly;
+# one group when all are the same.
+param_groups <- function(s, idx) {
+  r <- param_runs(s, idx)
+  if (length(r$first) == 1L) return(list(r$idx))
+  unname(split(r$idx, rep.int(seq_along(r$first), r$size)))
 }
 
 # Runs the native routine `which` over the points `v[ok]`, once per distinct
-# (n, shape, scale).
+# (n, shape, scale) that holds several points; the points of parameter sets
+# of their own are evaluated together, in vector arithmetic, by the same
+# formulas (hindex_lower_vec(), hindex_mass_vec()).
 hindex_native <- function(which, s, v, ok) {
   out <- rep(NA_real_, s$len)
   if (!any(ok)) return(out)
-  for (j in param_groups(s, which(ok))) {
+  r <- param_runs(s, which(ok))
+  shared <- r$size >= 8L
+  for (g in which(shared)) {
+    j <- r$idx[r$first[g] + seq_len(r$size[g]) - 1L]
     out[j] <- hindex_call(which, v[j], s$n[j[1L]], s$shape[j[1L]], s$scale[j[1L]])
+  }
+  if (!all(shared)) {
+    j <- r$idx[rep.int(!shared, r$size)]
+    out[j] <- if (which == "d") hindex_mass_vec(v[j], s$n[j], s$shape[j], s$scale[j])
+              else hindex_cdf_vec(v[j], s$n[j], s$shape[j], s$scale[j])
+  }
+  out
+}
+
+# F(t) = 1 - (s / (s + t))^k: the complement directly where it is not
+# close to 1 and t is not small against s + t, from log1p / expm1
+# otherwise, which keeps the digits that 1 - q would cancel.
+law_cdf_vec <- function(t, k, s) {
+  y <- t / (s + t)
+  q <- (s / (s + t))^k
+  direct <- q <= 0.5 & y >= 1e-3
+  out <- q
+  out[direct] <- 1 - q[direct]
+  out[!direct] <- -expm1(k[!direct] * log1p(-y[!direct]))
+  out
+}
+
+# P(H <= h) = I_F(h + 1)(n - h, h + 1) for whole h in 0..n - 1, vectorised
+# over all four arguments.
+hindex_lower_vec <- function(h, n, k, s) {
+  stats::pbeta(law_cdf_vec(h + 1, k, s), n - h, h + 1)
+}
+
+# The distribution function at whole points v of any value, as the native
+# routine gives it: 0 below 0, 1 from n on.
+hindex_cdf_vec <- function(v, n, k, s) {
+  out <- numeric(length(v))
+  top <- v > n - 1e-9
+  out[top] <- 1
+  mid <- !top & v >= 0
+  mid[is.na(mid)] <- FALSE
+  g <- floor(v[mid])
+  out[mid] <- hindex_lower_vec(g, n[mid], k[mid], s[mid])
+  out[is.na(v)] <- NA
+  out
+}
+
+# The mass P(H = m) at whole m in 0..n as the native routine gives it:
+# C(m) - C(m - 1) inside, C(0) at 0 and 1 - C(n - 1) at n.
+hindex_mass_vec <- function(m, n, k, s) {
+  out <- numeric(length(m))
+  at_top <- m >= n
+  inner <- !at_top & m >= 1
+  out[!at_top] <- hindex_lower_vec(m[!at_top], n[!at_top], k[!at_top], s[!at_top])
+  if (any(inner))
+    out[inner] <- out[inner] - stats::pbeta(law_cdf_vec(m[inner], k[inner], s[inner]),
+                                            n[inner] - m[inner] + 1, m[inner])
+  if (any(at_top)) {
+    i <- at_top & n >= 1
+    out[at_top] <- 1
+    out[i] <- 1 - hindex_lower_vec(n[i] - 1, n[i], k[i], s[i])
   }
   out
 }
@@ -138,19 +215,53 @@ hindex_upper <- function(h, n, k, s, log.p = FALSE) {
 # gives the logarithm.
 hindex_upper_log <- function(h, n, k, s) {
   lx <- log_survival(h, k, s)
-  out <- stats::pbeta(exp(lx), h + 1, n - h, log.p = TRUE)
+  out <- suppressWarnings(stats::pbeta(exp(lx), h + 1, n - h, log.p = TRUE))
   tiny <- which(lx < -700)
   if (length(tiny)) {
     a <- h[tiny] + 1
     out[tiny] <- a * lx[tiny] - log(a) - lbeta(a, n[tiny] - h[tiny])
   }
+  # where the series of pbeta underflows, the tail of the binomial count
+  # of items that reach h + 1, P(H > h) = P(Bin(n, 1 - F) >= h + 1), is
+  # summed in log space
+  lost <- which(out == -Inf & lx > -700)
+  if (length(lost))
+    out[lost] <- binom_tail_log(h[lost] + 1, n[lost], exp(lx[lost]), 1)
   out
 }
 
 # log P(H <= h), h in 0..n - 1: log I_F(n - h, h + 1), with F = F(h + 1)
 # from its complement without cancellation.
 hindex_lower_log <- function(h, n, k, s) {
-  stats::pbeta(-expm1(log_survival(h, k, s)), n - h, h + 1, log.p = TRUE)
+  lx <- log_survival(h, k, s)
+  out <- suppressWarnings(stats::pbeta(-expm1(lx), n - h, h + 1, log.p = TRUE))
+  # P(H <= h) = P(Bin(n, 1 - F) <= h), summed in log space where the series
+  # of pbeta underflows
+  lost <- which(out == -Inf & lx > -Inf)
+  if (length(lost))
+    out[lost] <- binom_tail_log(h[lost], n[lost], exp(lx[lost]), -1)
+  out
+}
+
+# log sum of the binomial masses P(Bin(n, pr) = j) from j = j0 away from
+# the mode (dir = -1: j0, j0 - 1, ..., 0; dir = 1: j0, ..., n), for far
+# tails, where the terms fall off geometrically: the sum stops once a term
+# is below e^-40 of the total.
+binom_tail_log <- function(j0, n, pr, dir) {
+  total <- stats::dbinom(j0, n, pr, log = TRUE)
+  j <- j0
+  open <- is.finite(total)
+  while (any(open)) {
+    i <- which(open)
+    j[i] <- j[i] + dir
+    inside <- j[i] >= 0 & j[i] <= n[i]
+    t <- rep(-Inf, length(i))
+    t[inside] <- stats::dbinom(j[i][inside], n[i][inside], pr[i][inside], log = TRUE)
+    big <- pmax(total[i], t)
+    total[i] <- big + log1p(exp(pmin(total[i], t) - big))
+    open[i] <- inside & t > total[i] - 40
+  }
+  total
 }
 
 # log P(H = m) for whole m in 0..n: the difference of the two lower tails
@@ -177,6 +288,66 @@ hindex_finish <- function(out, s, v) {
     warn_arg("NaNs produced")
   }
   out
+}
+
+# The smallest h in lo..hi for which passes(h, i) holds, by bisection for
+# all points at once; passes must be monotone in h and hold at hi.
+bisect_h <- function(lo, hi, passes) {
+  while (any(open <- lo < hi)) {
+    i <- which(open)
+    mid <- floor((lo[i] + hi[i]) / 2)
+    up <- passes(mid, i)
+    hi[i] <- ifelse(up, mid, hi[i])
+    lo[i] <- ifelse(up, lo[i], mid + 1)
+  }
+  lo
+}
+
+# The lower-tail quantile on the probability scale, the smallest h in 0..n
+# with P(H <= h) >= p (with R's fuzz against rounding).  The points of a
+# parameter set share its work: one native call tabulates the distribution
+# function between the quantiles of their smallest and largest p, and each
+# point is looked up in that table.  Points whose parameter set is their
+# own are bisected together, in vector arithmetic on the same formula.
+quantile_lower <- function(s, v, ok) {
+  idx <- which(ok)
+  target <- v * (1 - 64 * .Machine$double.eps)
+  out <- rep(NA_real_, s$len)
+  n <- s$n; k <- s$shape; sc <- s$scale
+  vec_passes <- function(h, i) {
+    h < n[i] & hindex_lower_vec(pmin(h, n[i] - 1), n[i], k[i], sc[i]) >= target[i] |
+      h >= n[i]
+  }
+  r <- param_runs(s, idx)
+  shared <- r$size >= 16L
+  for (g in which(shared)) {
+    j <- r$idx[r$first[g] + seq_len(r$size[g]) - 1L]
+    nj <- n[j[1L]]
+    tj <- target[j]
+    ends <- c(which.min(tj), which.max(tj))
+    ji <- j[ends]
+    ends <- bisect_h(c(0, 0), c(nj, nj), function(h, i) vec_passes(h, ji[i]))
+    # a margin of one on either side covers the last bit in which the
+    # native and the vector form of the distribution function may differ
+    lo <- max(ends[1L] - 1, 0); hi <- min(ends[2L] + 1, nj)
+    if (hi - lo <= max(4096, 4 * length(j))) {
+      hs <- seq(lo, hi)
+      cdf <- cummax(hindex_call("p", hs, nj, k[j[1L]], sc[j[1L]]))
+      pos <- findInterval(tj, cdf, left.open = TRUE) + 1L
+      out[j] <- hs[pmin(pos, length(hs))]
+    } else {
+      out[j] <- bisect_h(rep(lo, length(j)), rep(hi, length(j)), function(h, i)
+        hindex_call("p", h, nj, k[j[1L]], sc[j[1L]]) >= tj[i])
+    }
+  }
+  if (!all(shared)) {
+    j <- r$idx[rep.int(!shared, r$size)]
+    out[j] <- bisect_h(rep(0, length(j)), n[j], function(h, i) vec_passes(h, j[i]))
+  }
+  out[idx[v[idx] == 0]] <- 0
+  one <- idx[v[idx] == 1]
+  out[one] <- n[one]
+  out[idx]
 }
 
 #' @rdname hindex-distribution
@@ -271,31 +442,12 @@ qhindex <- function(p, n, shape, scale, lower.tail = TRUE, log.p = FALSE) {
   ok <- ok & !badp
   out <- rep(NA_real_, s$len)
   if (any(ok) && lower.tail && !log.p) {
-    for (j in param_groups(s, which(ok))) {
-      nj <- s$n[j[1L]]
-      k <- s$shape[j[1L]]
-      sc <- s$scale[j[1L]]
-      # the smallest h with P(H <= h) >= p, with R's fuzz against rounding,
-      # by bisection over 0..n: one native call per step for all points
-      target <- v[j] * (1 - 64 * .Machine$double.eps)
-      lo <- rep(0, length(j))
-      hi <- rep(nj, length(j))
-      while (any(open <- lo < hi)) {
-        l <- lo[open]; u <- hi[open]
-        mid <- floor((l + u) / 2)
-        up <- hindex_call("p", mid, nj, k, sc) >= target[open]
-        hi[open] <- ifelse(up, mid, u)
-        lo[open] <- ifelse(up, l, mid + 1)
-      }
-      lo[v[j] == 0] <- 0
-      lo[v[j] == 1] <- nj
-      out[j] <- lo
-    }
+    out[ok] <- quantile_lower(s, v, ok)
   } else if (any(ok)) {
     # The other tail and the log scale, on the tail and the scale given, so
     # that far tails keep their digits: the smallest h with P(H <= h) >= p
-    # (lower tail) or with P(H > h) <= p (upper tail), by bisection over
-    # 0..n for all points at once, with R's fuzz against rounding.
+    # (lower tail) or with P(H > h) <= p (upper tail), with R's fuzz
+    # against rounding.
     j <- which(ok)
     nj <- s$n[j]; k <- s$shape[j]; sc <- s$scale[j]
     fuzz <- 64 * .Machine$double.eps
@@ -313,15 +465,7 @@ qhindex <- function(p, n, shape, scale, lower.tail = TRUE, log.p = FALSE) {
         val <= target[i]
       }
     }
-    lo <- rep(0, length(j))
-    hi <- nj
-    while (any(open <- lo < hi)) {
-      i <- which(open)
-      mid <- floor((lo[i] + hi[i]) / 2)
-      up <- passes(mid, i)
-      hi[i] <- ifelse(up, mid, hi[i])
-      lo[i] <- ifelse(up, lo[i], mid + 1)
-    }
+    lo <- bisect_h(rep(0, length(j)), nj, passes)
     # the ends of the probability scale
     one <- if (log.p) v[j] == 0 else v[j] == 1
     zero <- if (log.p) v[j] == -Inf else v[j] == 0

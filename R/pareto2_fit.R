@@ -1,35 +1,3 @@
-#' Random Pareto type II counts
-#'
-#' Draws from the Pareto type II (Lomax) distribution with distribution
-#' function \eqn{F(x) = 1 - (s / (s + x))^k}, by inverse transform.
-#'
-#' @param nn the number of values; if `length(nn) > 1`, its length is taken.
-#' @param shape,scale the shape \eqn{k > 0} and scale \eqn{s > 0}, recycled.
-#' @return A double vector of `nn` non-negative values (not rounded).
-#' @family Pareto II model
-#' @examples
-#' set.seed(1)
-#' rpareto2(5, shape = 1.5, scale = 4)
-#' @export
-rpareto2 <- function(nn, shape, scale) {
-  if (!is.numeric(nn) || is.factor(nn)) stop_arg("nn must be a number of values to draw")
-  if (length(nn) > 1L) nn <- length(nn)
-  if (length(nn) != 1L || is.na(nn) || nn < 0 || !is.finite(nn))
-    stop_arg("nn must be a number of values to draw")
-  check_numeric_param(shape, "shape")
-  check_numeric_param(scale, "scale")
-  u <- stats::runif(nn)
-  k <- rep_len(as.double(shape), nn)
-  s <- rep_len(as.double(scale), nn)
-  out <- s * expm1(-log1p(-u) / k) # s ((1 - u)^(-1/k) - 1)
-  bad <- !(k > 0 & s > 0 & is.finite(k) & is.finite(s))
-  if (any(bad, na.rm = TRUE)) {
-    out[bad] <- NaN
-    warn_arg("NaNs produced")
-  }
-  out
-}
-
 #' Fit a Pareto type II law to citation counts
 #'
 #' Maximum-likelihood estimates of the shape \eqn{k} and scale \eqn{s} of
@@ -54,9 +22,14 @@ rpareto2 <- function(nn, shape, scale) {
 #' @param na.rm logical: drop missing counts? When `FALSE`, a missing count
 #'   is an error.
 #' @return An object of class `"zarvo_pareto2"`: a list with `estimate`
-#'   (named `shape`, `scale`), `se`, `vcov`, `loglik`, `n` and `discrete`
-#'   (whether the whole-count likelihood was used). It has `print`, `coef`,
-#'   `vcov` and `logLik` methods.
+#'   (named `shape`, `scale`), `se`, `vcov`, `loglik`, `n`, `discrete`
+#'   (whether the whole-count likelihood was used) and `data` (the counts,
+#'   tabulated, or the values). It has methods `print`, `summary` (with the
+#'   goodness of fit, [gof_pareto2()]), `coef`, `vcov`, `confint` (Wald
+#'   intervals on the log scale, where the likelihood is closer to
+#'   quadratic: \eqn{\exp(\log \hat k \pm z\, se(\hat k) / \hat k)}{exp(log(k) +- z se(k) / k)}), `logLik`,
+#'   `plot` (a hanging rootogram of whole counts, a quantile-quantile plot
+#'   of values, against the fitted law) and `as.data.frame`.
 #' @references Arnold, B. C. (2015). *Pareto Distributions*, 2nd ed.
 #'   Chapman and Hall/CRC.
 #' @family Pareto II model
@@ -142,7 +115,8 @@ fit_pareto2 <- function(x, na.rm = FALSE) {
   }
   dimnames(v) <- list(c("shape", "scale"), c("shape", "scale"))
   structure(list(estimate = est, se = sqrt(pmax(diag(v), 0)), vcov = v,
-                 loglik = loglik, n = n, discrete = discrete),
+                 loglik = loglik, n = n, discrete = discrete,
+                 data = if (discrete) counts else list(value = rev(x))),
             class = "zarvo_pareto2")
 }
 
@@ -195,49 +169,182 @@ logLik.zarvo_pareto2 <- function(object, ...) {
   structure(object$loglik, df = 2L, nobs = object$n, class = "logLik")
 }
 
-#' The h-index of a record against its Pareto type II model
-#'
-#' Fits a Pareto type II law to a citation record ([fit_pareto2()]) and sets
-#' the observed h-index against the distribution of the h-index of as many
-#' items under the fit: its expected value, its central 95\% interval and the
-#' probability of an h-index at least as large as the observed one.
-#'
-#' @param x a numeric vector of non-negative citation counts.
-#' @param level the probability of the central interval.
-#' @inheritParams fit_pareto2
-#' @return An object of class `"zarvo_hindex_model"`: a list with `fit`,
-#'   `observed`, `expected`, `interval` and `p_upper` (\eqn{P(H \ge}
-#'   observed\eqn{)}), with a `print` method.
-#' @family Pareto II model
-#' @examples
-#' set.seed(3)
-#' x <- floor(rpareto2(60, shape = 1.4, scale = 6))
-#' hindex_model(x)
+
 #' @export
-hindex_model <- function(x, level = 0.95, na.rm = FALSE) {
+confint.zarvo_pareto2 <- function(object, parm, level = 0.95, ...) {
   level <- check_level(level)
-  fit <- fit_pareto2(x, na.rm = na.rm)
-  n <- fit$n
-  k <- fit$estimate[["shape"]]
-  s <- fit$estimate[["scale"]]
-  h <- h_index(x, na.rm = na.rm)
-  mass <- dhindex(0:n, n, k, s)
-  structure(list(
-    fit = fit, observed = h, expected = sum((0:n) * mass),
-    interval = qhindex(c((1 - level) / 2, (1 + level) / 2), n, k, s),
-    level = level,
-    p_upper = if (h == 0) 1 else phindex(h - 1, n, k, s, lower.tail = FALSE)
-  ), class = "zarvo_hindex_model")
+  est <- object$estimate
+  z <- stats::qnorm((1 + level) / 2)
+  half <- z * object$se / est
+  out <- cbind(est * exp(-half), est * exp(half))
+  dimnames(out) <- list(names(est), conf_names(level))
+  if (missing(parm)) out else out[parm, , drop = FALSE]
 }
 
 #' @export
-print.zarvo_hindex_model <- function(x, ...) {
-  e <- x$fit$estimate
-  cat(sprintf("h-index of %d items against Pareto II (shape %.4g, scale %.4g)\n\n",
-              x$fit$n, e[["shape"]], e[["scale"]]))
-  cat(sprintf("  observed h        %g\n", x$observed))
-  cat(sprintf("  expected h        %.3f\n", x$expected))
-  cat(sprintf("  central %g%%       %g to %g\n", 100 * x$level, x$interval[1], x$interval[2]))
-  cat(sprintf("  P(H >= observed)  %.4g\n", x$p_upper))
+as.data.frame.zarvo_pareto2 <- function(x, row.names = NULL, optional = FALSE, ...) {
+  data.frame(shape = x$estimate[["shape"]], scale = x$estimate[["scale"]],
+             se_shape = x$se[["shape"]], se_scale = x$se[["scale"]], loglik = x$loglik,
+             n = x$n, discrete = x$discrete, row.names = row.names)
+}
+
+#' @export
+summary.zarvo_pareto2 <- function(object, level = 0.95, ...) {
+  ci <- confint(object, level = level)
+  tab <- cbind(estimate = object$estimate, `std. error` = object$se, ci)
+  gof <- tryCatch(gof_pareto2(object), zarvo_error = function(e) conditionMessage(e))
+  structure(list(fit = object, coefficients = tab, gof = gof),
+            class = "summary.zarvo_pareto2")
+}
+
+#' @export
+print.summary.zarvo_pareto2 <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
+  f <- x$fit
+  cat("Pareto type II fit by maximum likelihood,", f$n,
+      if (isTRUE(f$discrete)) "whole counts\n\n" else "values\n\n")
+  print(x$coefficients, digits = digits)
+  cat("\nlog-likelihood:", format(f$loglik, digits = digits + 2L), "\n")
+  if (is.character(x$gof)) {
+    cat("goodness of fit: not tested (", x$gof, ")\n", sep = "")
+  } else {
+    g <- x$gof
+    cat(sprintf("goodness of fit: %s = %.4g%s, p-value %s\n", names(g$statistic),
+                g$statistic, if (!is.null(g$parameter)) sprintf(" on %g df", g$parameter) else "",
+                format.pval(g$p.value, digits = 3)))
+  }
   invisible(x)
+}
+
+#' Goodness of fit of a Pareto type II law
+#'
+#' Tests how well the law fitted by [fit_pareto2()] describes the counts it
+#' was fitted to.
+#'
+#' For whole counts, a chi-square test on classes of counts that double in
+#' width (0, 1, 2--3, 4--7, 8--15, ..., the last open), merged from the left
+#' until each expects at least 5 counts, with `classes - 3` degrees of
+#' freedom (two parameters estimated). The parameters are estimated from
+#' the ungrouped counts, so the statistic lies between chi-square laws on
+#' `classes - 3` and `classes - 1` degrees of freedom (Chernoff and
+#' Lehmann, 1954) and the p-value is approximate, somewhat too small.
+#'
+#' For values that are not whole, the Kolmogorov--Smirnov distance between
+#' the empirical and the fitted distribution function, with the asymptotic
+#' p-value of a law given in advance (with Stephens's correction for
+#' \eqn{n}). With the parameters estimated from the same values, that
+#' p-value is too large (the test is conservative), and ties make it larger
+#' still.
+#'
+#' Large samples reject small departures that do not matter for the
+#' h-index; read the test with the plot of the fit (`plot(fit)`), which
+#' shows where the law and the counts part.
+#'
+#' @param fit a fit from [fit_pareto2()].
+#' @return An object of class `"htest"`, with the classes, their observed
+#'   and expected counts (`observed`, `expected`) for the chi-square test.
+#' @references Chernoff, H. and Lehmann, E. L. (1954). The use of maximum
+#'   likelihood estimates in chi-square tests for goodness of fit. *Annals
+#'   of Mathematical Statistics*, 25(3), 579--586.
+#'
+#'   Stephens, M. A. (1970). Use of the Kolmogorov-Smirnov, Cramer-von Mises
+#'   and related statistics without extensive tables. *Journal of the Royal
+#'   Statistical Society B*, 32(1), 115--122.
+#' @family Pareto II model
+#' @examples
+#' set.seed(2)
+#' fit <- fit_pareto2(floor(rpareto2(500, shape = 2, scale = 10)))
+#' gof_pareto2(fit)
+#' @export
+gof_pareto2 <- function(fit) {
+  if (!inherits(fit, "zarvo_pareto2")) stop_arg("fit must be a fit from fit_pareto2()")
+  k <- fit$estimate[["shape"]]; s <- fit$estimate[["scale"]]
+  name <- sprintf("%d %s against Pareto II (shape %.4g, scale %.4g)", fit$n,
+                  if (fit$discrete) "whole counts" else "values", k, s)
+  if (!fit$discrete) {
+    x <- sort(fit$data$value)
+    n <- length(x)
+    Fx <- ppareto2(x, k, s)
+    d <- max(seq_len(n) / n - Fx, Fx - (seq_len(n) - 1) / n)
+    t <- (sqrt(n) + 0.12 + 0.11 / sqrt(n)) * d
+    j <- seq_len(100)
+    p <- min(max(2 * sum((-1)^(j - 1) * exp(-2 * j^2 * t^2)), 0), 1)
+    return(structure(list(statistic = c(D = d), p.value = p,
+                          method = "Kolmogorov-Smirnov distance to a fitted Pareto II law",
+                          data.name = name), class = "htest"))
+  }
+  cl <- count_classes(fit)
+  obs <- cl$observed; ex <- cl$expected
+  # merge from the left until each class expects 5 counts; a remainder
+  # joins the last class
+  grp <- integer(length(obs))
+  g <- 1L; acc <- 0
+  for (i in seq_along(obs)) {
+    grp[i] <- g
+    acc <- acc + ex[i]
+    if (acc >= 5) { g <- g + 1L; acc <- 0 }
+  }
+  if (acc > 0 && acc < 5 && g > 1L) grp[grp == g] <- g - 1L
+  o <- as.vector(rowsum(obs, grp)); e <- as.vector(rowsum(ex, grp))
+  df <- length(o) - 3L
+  if (df < 1L)
+    stop_arg("the counts fill too few classes for a chi-square test with two estimated ",
+             "parameters (", length(o), " classes of at least 5 expected counts)")
+  stat <- sum((o - e)^2 / e)
+  structure(list(statistic = c(`X-squared` = stat), parameter = c(df = df),
+                 p.value = stats::pchisq(stat, df, lower.tail = FALSE),
+                 method = "Chi-square test of whole counts against a fitted Pareto II law",
+                 data.name = name, observed = o, expected = e), class = "htest")
+}
+
+# Classes of whole counts that double in width (0, 1, 2-3, 4-7, ...), up to
+# the class of the largest count, the last one open: their observed and
+# expected numbers of counts under the fitted law.
+count_classes <- function(fit) {
+  k <- fit$estimate[["shape"]]; s <- fit$estimate[["scale"]]
+  v <- fit$data$value; f <- fit$data$freq
+  top <- max(v)
+  last <- if (top < 1) 0 else floor(log2(top)) + 1
+  lo <- c(0, 2^(seq_len(last) - 1))
+  hi <- c(lo[-1L] - 1, Inf)
+  obs <- tabulate(rep.int(findInterval(v, lo), f), nbins = length(lo))
+  # P(lo <= C <= hi) = F(hi + 1) - F(lo), as a difference of upper tails
+  ex <- fit$n * (ppareto2(lo, k, s, lower.tail = FALSE) -
+                   ppareto2(hi + 1, k, s, lower.tail = FALSE))
+  label <- ifelse(lo == hi, format(lo), ifelse(is.finite(hi), paste0(lo, "-", hi),
+                                               paste0(lo, "+")))
+  list(lo = lo, hi = hi, observed = obs, expected = ex, label = label)
+}
+
+#' @export
+plot.zarvo_pareto2 <- function(x, main = NULL, ...) {
+  k <- x$estimate[["shape"]]; s <- x$estimate[["scale"]]
+  if (x$discrete) {
+    cl <- count_classes(x)
+    re <- sqrt(cl$expected); ro <- sqrt(cl$observed)
+    m <- length(re)
+    if (is.null(main)) main <- sprintf("Hanging rootogram: %d counts, Pareto II (shape %.3g, scale %.3g)",
+                                       x$n, k, s)
+    yl <- range(0, re, re - ro)
+    graphics::plot(NA, xlim = c(0.4, m + 0.6), ylim = yl + c(-0.04, 0.08) * diff(yl),
+                   xaxt = "n", xlab = "citations", ylab = "sqrt(number of items)", main = main, ...)
+    graphics::axis(1, at = seq_len(m), labels = cl$label, las = if (m > 8) 2 else 1,
+                   cex.axis = if (m > 8) 0.8 else 1)
+    graphics::rect(seq_len(m) - 0.4, re - ro, seq_len(m) + 0.4, re, col = "grey80",
+                   border = "grey45")
+    graphics::abline(h = 0, lty = 2)
+    graphics::lines(seq_len(m), re, col = "#D55E00", lwd = 2.5, type = "b", pch = 19)
+    graphics::legend("topright", c("observed (bars hang from the curve)", "fitted law"),
+                     fill = c("grey80", NA), border = c("grey45", NA), col = c(NA, "#D55E00"),
+                     lwd = c(NA, 2.5), pch = c(NA, 19), bg = "#FFFFFFCC", cex = 0.85)
+    return(invisible(data.frame(class = cl$label, observed = cl$observed,
+                                expected = cl$expected)))
+  }
+  v <- sort(x$data$value)
+  q <- qpareto2(stats::ppoints(length(v)), k, s)
+  if (is.null(main)) main <- sprintf("Q-Q plot: %d values, Pareto II (shape %.3g, scale %.3g)",
+                                     x$n, k, s)
+  graphics::plot(q, v, log = "xy", xlab = "quantile of the fitted law", ylab = "value",
+                 main = main, pch = 19, col = "#0072B299", ...)
+  graphics::abline(0, 1, col = "#D55E00", lwd = 2, untf = TRUE)
+  invisible(data.frame(theoretical = q, observed = v))
 }

@@ -150,7 +150,8 @@ plot_record <- function(x, p = 2, show = c("h", "g", "rp", "lp", "linf"),
 #' its mass.
 #'
 #' @param n,shape,scale single values: the number of items and the Pareto II
-#'   shape and scale.
+#'   shape and scale. Or a model from [hindex_model()] as `n`, which gives
+#'   all three, the observed h-index, its percentile and the level.
 #' @param observed an observed h-index to mark, or `NULL`.
 #' @param level the probability of the shaded central interval.
 #' @param main the title.
@@ -159,8 +160,23 @@ plot_record <- function(x, p = 2, show = c("h", "g", "rp", "lp", "linf"),
 #' @family plots
 #' @examples
 #' plot_hindex(40, shape = 1.5, scale = 4, observed = 9)
+#'
+#' # a record against the law of its field
+#' fit <- fit_pareto2(biblio$TC)
+#' plot_hindex(hindex_model(biblio$TC[1:30], reference = fit))
 #' @export
 plot_hindex <- function(n, shape, scale, observed = NULL, level = 0.95, main = NULL) {
+  note <- NULL
+  if (inherits(n, "zarvo_hindex_model")) {
+    m <- n
+    n <- m$n; shape <- m$shape; scale <- m$scale
+    if (is.null(observed)) observed <- m$observed
+    if (missing(level)) level <- m$level
+    note <- sprintf("percentile %.1f, P(H >= %g) = %.3g%s", m$percentile, m$observed,
+                    m$p_upper, if (isTRUE(m$self)) "; law fitted to the record itself" else "")
+  } else if (missing(shape) || missing(scale)) {
+    stop_arg("give shape and scale, or a model from hindex_model() as n")
+  }
   for (a in c("n", "shape", "scale")) {
     v <- get(a)
     if (!is.numeric(v) || length(v) != 1L || is.na(v)) stop_arg(a, " must be a single number")
@@ -199,5 +215,7 @@ plot_hindex <- function(n, shape, scale, observed = NULL, level = 0.95, main = N
   }
   graphics::legend("topright", legend = lab, col = leg_col, lty = leg_lty, pch = leg_pch,
                    lwd = 2.5, pt.cex = 1.6, bg = "white", cex = 0.85)
+  if (!is.null(note))
+    graphics::mtext(note, side = 3, line = 0.2, cex = 0.75, adj = 1, col = "grey30")
   invisible(d)
 }

@@ -14,9 +14,14 @@ is an error.}
 }
 \value{
 An object of class \code{"zarvo_pareto2"}: a list with \code{estimate}
-(named \code{shape}, \code{scale}), \code{se}, \code{vcov}, \code{loglik}, \code{n} and \code{discrete}
-(whether the whole-count likelihood was used). It has \code{print}, \code{coef},
-\code{vcov} and \code{logLik} methods.
+(named \code{shape}, \code{scale}), \code{se}, \code{vcov}, \code{loglik}, \code{n}, \code{discrete}
+(whether the whole-count likelihood was used) and \code{data} (the counts,
+tabulated, or the values). It has methods \code{print}, \code{summary} (with the
+goodness of fit, \code{\link[=gof_pareto2]{gof_pareto2()}}), \code{coef}, \code{vcov}, \code{confint} (Wald
+intervals on the log scale, where the likelihood is closer to
+quadratic: \eqn{\exp(\log \hat k \pm z\, se(\hat k) / \hat k)}{exp(log(k) +- z se(k) / k)}), \code{logLik},
+\code{plot} (a hanging rootogram of whole counts, a quantile-quantile plot
+of values, against the fitted law) and \code{as.data.frame}.
 }
 \description{
 Maximum-likelihood estimates of the shape \eqn{k} and scale \eqn{s} of
@@ -51,7 +56,8 @@ Chapman and Hall/CRC.
 }
 \seealso{
 Other Pareto II model: 
+\code{\link{gof_pareto2}()},
 \code{\link{hindex_model}()},
-\code{\link{rpareto2}()}
+\code{\link{pareto2}}
 }
 \concept{Pareto II model}

@@ -8,7 +8,8 @@ plot_hindex(n, shape, scale, observed = NULL, level = 0.95, main = NULL)
 }
 \arguments{
 \item{n, shape, scale}{single values: the number of items and the Pareto II
-shape and scale.}
+shape and scale. Or a model from \code{\link[=hindex_model]{hindex_model()}} as \code{n}, which gives
+all three, the observed h-index, its percentile and the level.}
 
 \item{observed}{an observed h-index to mark, or \code{NULL}.}
 
@@ -32,6 +33,10 @@ its mass.
 }
 \examples{
 plot_hindex(40, shape = 1.5, scale = 4, observed = 9)
+
+# a record against the law of its field
+fit <- fit_pareto2(biblio$TC)
+plot_hindex(hindex_model(biblio$TC[1:30], reference = fit))
 }
 \seealso{
 Other plots: 

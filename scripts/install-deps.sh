@@ -21,6 +21,7 @@ want_test_suggests() {
   want_rpkg RPostgreSQL r-cran-rpostgresql
   want_rpkg withr r-cran-withr
   want_rpkg tibble r-cran-tibble
+  want_rpkg actuar r-cran-actuar
   want_deb postgresql
 }
 

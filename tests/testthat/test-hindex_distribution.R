@@ -150,3 +150,42 @@ test_that("quantiles invert both tails on both scales, far into the tails", {
   expect_identical(qhindex(c(-Inf, 0), 10, 1, 1, log.p = TRUE), c(0, 10))
   expect_warning(expect_true(is.nan(qhindex(0.1, 10, 1, 1, log.p = TRUE))), "NaNs produced")
 })
+
+test_that("far lower tails beyond the beta series keep their logarithms", {
+  # P(H <= h) = P(Bin(n, 1 - F(h + 1)) <= h), summed term by term in log space
+  n <- 397159; k <- 1.5; s <- 4
+  for (h in c(33, 60)) {
+    l <- stats::dbinom(0:h, n, (s / (s + h + 1))^k, log = TRUE)
+    ref <- max(l) + log(sum(exp(l - max(l))))
+    expect_silent(got <- phindex(h, n, k, s, log.p = TRUE))
+    expect_equal(got, ref, tolerance = 1e-10)
+  }
+  expect_silent(d <- dhindex(33, n, k, s, log = TRUE))
+  expect_true(is.finite(d) && d < -13000)
+})
+
+test_that("parameter sets of their own give what a shared set gives", {
+  # points alone in their parameter set are evaluated together in vector
+  # arithmetic; points that share a set go through one native call, and
+  # quantiles through a table of the distribution function
+  set.seed(11)
+  m <- 300
+  n <- sample(c(0:3, 10, 57, 400, 5000), m, TRUE)
+  k <- sample(c(0.4, 1.5, 30, 1e8), m, TRUE)
+  s <- sample(c(0.5, 4, 1e3, 1e8), m, TRUE)
+  x <- floor(runif(m) * (n + 1))
+  p <- c(runif(m - 4), 0, 1, 1e-300, 1 - 1e-15)
+  shared <- function(f, v, i) f(rep(v[i], 20), n[i], k[i], s[i])[1L]
+  expect_identical(dhindex(x, n, k, s), vapply(seq_len(m), function(i) shared(dhindex, x, i), 0))
+  expect_identical(phindex(x, n, k, s), vapply(seq_len(m), function(i) shared(phindex, x, i), 0))
+  q <- qhindex(p, n, k, s)
+  expect_identical(q, vapply(seq_len(m), function(i) shared(qhindex, p, i), 0))
+  # and the quantile is the smallest h with P(H <= h) >= p
+  ok <- q > 0 & p > 0 & p < 1
+  expect_true(all(phindex(q, n, k, s) >= p * (1 - 64 * .Machine$double.eps)))
+  expect_true(all(phindex(q[ok] - 1, n[ok], k[ok], s[ok]) < p[ok]))
+  # a shared set with points far apart still gets each quantile right
+  pp <- c(1e-12, 0.5, 1 - 1e-12, runif(30))
+  qq <- qhindex(pp, 1e6, 0.2, 1)
+  expect_identical(qq, vapply(pp, function(v) qhindex(v, 1e6, 0.2, 1), 0))
+})

@@ -1,0 +1,241 @@
+#' Is this h-index unusual for this output? The h-index against a Pareto II model
+#'
+#' Sets the observed h-index of a record against the distribution of the
+#' h-index of as many items drawn from a Pareto type II law of citation
+#' counts ([dhindex()]): its expected value, its central interval, the
+#' probability \eqn{P(H \ge h)}{P(H >= h)} of an h-index at least as large
+#' as the observed \eqn{h}, and the percentile of \eqn{h}.
+#'
+#' The law is the one of a *reference population*: fit it once with
+#' [fit_pareto2()] on the pooled counts of all items of a field, a journal
+#' or a department, and compare each record of that population with it,
+#' each with its own number of items. With `by` (or a bibliographic table),
+#' and no `reference`, the law is fitted to all counts of `x` pooled: the
+#' records are compared with the population they come from.
+#'
+#' For one record without `reference`, the law is fitted to the record
+#' itself. That view is descriptive: it says whether the h-index is typical
+#' of a record with this distribution of counts, not whether the record is
+#' unusual, since the fit already saw the record; and short records (fewer
+#' than a dozen items, say) carry too little information for a fit of
+#' their own. Give a `reference` to test.
+#'
+#' The percentile is the mid-distribution value \eqn{100 (P(H < h) +
+#' P(H = h) / 2)}, which takes half of the probability of ties: it is 50 on
+#' average over records drawn from the law, and close to uniform on 0 to
+#' 100 when the h-index takes many values. `p_upper` is the probability of
+#' an h-index at least as large as the observed one, a one-sided p-value
+#' against "h is higher than the law makes likely".
+#'
+#' Many records are handled at once: the distribution is evaluated once per
+#' distinct number of items, not once per record.
+#'
+#' @param x a numeric vector of non-negative citation counts (one record,
+#'   or many with `by`), or a bibliographic table as for [impact()] (a data
+#'   frame with one row per item, and `by` naming its column of units).
+#' @param by `NULL` (one record), or the grouping of the counts as in
+#'   [impact()]: a vector, factor, list or data frame for a numeric `x`; the
+#'   names of the unit columns for a data frame (by default its author
+#'   column).
+#' @param reference the law to compare with: `NULL` (see Details), a fit
+#'   from [fit_pareto2()], or the two numbers `c(shape = , scale = )`.
+#' @param level the probability of the central interval.
+#' @param na.rm logical: drop missing counts? When `FALSE`, a missing count
+#'   is an error.
+#' @param citations,sep for a data frame: the name of its column of
+#'   citation counts (recognised by default as in [impact()]) and the
+#'   separator of multi-valued unit fields.
+#' @return For one record, an object of class `"zarvo_hindex_model"`: a list
+#'   with `n` (items), `observed` (h), `expected`, `interval` (the central
+#'   interval at `level`), `p_upper`, `percentile`, `shape`, `scale`, `fit`
+#'   (the fit, when the law was fitted) and `self` (whether the fit is the
+#'   record's own). It has methods `print`, `summary`, `coef` (the law's
+#'   parameters), `confint` (their confidence intervals), `plot` (the
+#'   distribution with the observed h, through [plot_hindex()]) and
+#'   `as.data.frame`.
+#'
+#'   For many records, a data frame with one row per record: its grouping
+#'   columns, `items`, `h`, `expected`, `lower`, `upper`, `p_upper` and
+#'   `percentile`, with the law in its attribute `"reference"`.
+#' @seealso [fit_pareto2()], [dhindex()], [plot_hindex()]; the vignette
+#'   "Is this h-index unusual?" (`vignette("hindex-model", package =
+#'   "ZARVO")`).
+#' @family Pareto II model
+#' @examples
+#' # a field: the pooled counts of all its items
+#' fit <- fit_pareto2(biblio$TC)
+#' fit
+#'
+#' # one researcher against the field
+#' x <- biblio$TC[grepl("DAXWYNJA O", biblio$AU, fixed = TRUE)]
+#' m <- hindex_model(x, reference = fit)
+#' m
+#' plot(m)
+#'
+#' # every author of the table against the field, in one call
+#' tab <- hindex_model(biblio, by = "AU", reference = fit)
+#' head(tab[order(-tab$percentile), ])
+#'
+#' # descriptive: a record against a law fitted to itself
+#' set.seed(3)
+#' hindex_model(floor(rpareto2(60, shape = 1.4, scale = 6)))
+#' @export
+hindex_model <- function(x, by = NULL, reference = NULL, level = 0.95, na.rm = FALSE,
+                         citations = NULL, sep = ";") {
+  level <- check_level(level)
+  check_flag(na.rm, "na.rm")
+  ref <- if (!is.null(reference)) model_reference(reference)
+  if (is.data.frame(x)) {
+    if (is.null(citations)) citations <- default_column(names(x), "citations")
+    else check_columns(citations, "citations", names(x))
+    tab <- impact(x, by = by, citations = citations, sep = sep, years = FALSE,
+                  indices = c("items", "h"), na.rm = na.rm)
+    if (is.null(ref)) ref <- model_reference(fit_pareto2(x[[citations]], na.rm = na.rm))
+    return(model_table(tab, ref, level))
+  }
+  if (!is.null(by)) {
+    tab <- impact(x, by = by, indices = c("items", "h"), na.rm = na.rm)
+    if (is.null(ref)) ref <- model_reference(fit_pareto2(x, na.rm = na.rm))
+    return(model_table(tab, ref, level))
+  }
+  x <- prepare_complete(x, na.rm)
+  self <- is.null(ref)
+  if (self) {
+    if (length(x) < 2L)
+      stop_arg("x holds fewer than two counts, too few to fit a law to the record itself: ",
+               "give the law of a reference population as reference")
+    fit <- tryCatch(fit_pareto2(x), zarvo_error = function(e)
+      stop_arg(conditionMessage(e), ". The record has no fit of its own: give the law of a ",
+               "reference population as reference"))
+    ref <- model_reference(fit)
+  }
+  h <- h_index(x)
+  row <- model_rows(length(x), h, ref$shape, ref$scale, level)
+  structure(list(
+    n = length(x), observed = h, expected = row$expected,
+    interval = c(row$lower, row$upper), level = level, p_upper = row$p_upper,
+    percentile = row$percentile, shape = ref$shape, scale = ref$scale,
+    fit = ref$fit, self = self
+  ), class = "zarvo_hindex_model")
+}
+
+# The law to compare with: a fit, or c(shape, scale).
+model_reference <- function(reference) {
+  if (inherits(reference, "zarvo_pareto2"))
+    return(list(shape = reference$estimate[["shape"]], scale = reference$estimate[["scale"]],
+                fit = reference))
+  if (!is.numeric(reference) || length(reference) != 2L || anyNA(reference) ||
+      !all(is.finite(reference) & reference > 0))
+    stop_arg("reference must be a fit from fit_pareto2() or two positive numbers ",
+             "c(shape = , scale = )")
+  nm <- names(reference)
+  if (!is.null(nm) && !setequal(nm, c("shape", "scale")))
+    stop_arg("reference must be named c(shape = , scale = ) when it has names")
+  if (!is.null(nm)) reference <- reference[c("shape", "scale")]
+  list(shape = as.double(reference[[1L]]), scale = as.double(reference[[2L]]), fit = NULL)
+}
+
+# The model columns for records of n items with h-index h, under one law;
+# the distribution is evaluated once per distinct n.
+model_rows <- function(n, h, k, s, level) {
+  n <- as.double(n)
+  un <- sort(unique(n))
+  # E[H] = sum over h = 0..n - 1 of P(H > h): the terms are 1 to 17 digits
+  # below the quantile of 1e-17 and below 1e-17 above the upper quantile of
+  # 1e-17, so the sum runs over the window between the two
+  lo <- qhindex(1e-17, un, k, s)
+  hi <- qhindex(1e-17, un, k, s, lower.tail = FALSE)
+  width <- pmax(hi - lo, 0)
+  hh <- sequence(width, from = lo)
+  tail <- phindex(hh, rep.int(un, width), k, s, lower.tail = FALSE)
+  expected <- lo + vapply(split(tail, factor(rep.int(seq_along(un), width),
+                                                levels = seq_along(un))), sum, 0)
+  a <- (1 - level) / 2
+  lower <- qhindex(a, un, k, s)
+  upper <- qhindex(a, un, k, s, lower.tail = FALSE)
+  at <- match(n, un)
+  p_upper <- phindex(h - 1, n, k, s, lower.tail = FALSE)
+  mass <- dhindex(h, n, k, s)
+  data.frame(items = n, h = h, expected = unname(expected[at]), lower = lower[at],
+             upper = upper[at], p_upper = p_upper,
+             percentile = 100 * pmin(pmax(1 - p_upper + mass / 2, 0), 1))
+}
+
+model_table <- function(tab, ref, level) {
+  groups <- tab[setdiff(names(tab), c("items", "h"))]
+  ok <- !is.na(tab$h)
+  rows <- model_rows(tab$items[ok], tab$h[ok], ref$shape, ref$scale, level)
+  cols <- setdiff(names(rows), c("items", "h"))
+  out <- as.data.frame(groups)
+  out$items <- tab$items
+  out$h <- tab$h
+  for (cl in cols) {
+    out[[cl]] <- NA_real_
+    out[[cl]][ok] <- rows[[cl]]
+  }
+  rownames(out) <- NULL
+  attr(out, "reference") <- c(shape = ref$shape, scale = ref$scale)
+  attr(out, "level") <- level
+  out
+}
+
+#' @export
+print.zarvo_hindex_model <- function(x, ...) {
+  cat(sprintf("h-index of %g items against Pareto II (shape %.4g, scale %.4g)%s\n\n",
+              x$n, x$shape, x$scale, if (isTRUE(x$self)) ", fitted to the record itself" else ""))
+  cat(sprintf("  observed h        %g\n", x$observed))
+  cat(sprintf("  expected h        %.3f\n", x$expected))
+  cat(sprintf("  central %g%%       %g to %g\n", 100 * x$level, x$interval[1], x$interval[2]))
+  cat(sprintf("  P(H >= observed)  %.4g\n", x$p_upper))
+  cat(sprintf("  percentile        %.1f\n", x$percentile))
+  if (isTRUE(x$self))
+    cat("\nDescriptive: the law was fitted to this record. Give a reference population",
+        "\n(reference = fit_pareto2(<counts of the field>)) to test the record.\n")
+  invisible(x)
+}
+
+#' @export
+summary.zarvo_hindex_model <- function(object, ...) {
+  structure(list(model = object), class = "summary.zarvo_hindex_model")
+}
+
+#' @export
+print.summary.zarvo_hindex_model <- function(x, ...) {
+  m <- x$model
+  if (!is.null(m$fit)) {
+    print(summary(m$fit))
+    cat("\n")
+  } else {
+    cat(sprintf("Pareto II law given: shape %.4g, scale %.4g\n\n", m$shape, m$scale))
+  }
+  print(m)
+  invisible(x)
+}
+
+#' @export
+coef.zarvo_hindex_model <- function(object, ...) c(shape = object$shape, scale = object$scale)
+
+#' @export
+confint.zarvo_hindex_model <- function(object, parm, level = 0.95, ...) {
+  if (is.null(object$fit)) {
+    out <- matrix(NA_real_, 2L, 2L)
+    dimnames(out) <- list(c("shape", "scale"), conf_names(level))
+    return(if (missing(parm)) out else out[parm, , drop = FALSE])
+  }
+  if (missing(parm)) confint(object$fit, level = level) else confint(object$fit, parm, level)
+}
+
+#' @export
+plot.zarvo_hindex_model <- function(x, ...) plot_hindex(x, ...)
+
+#' @export
+as.data.frame.zarvo_hindex_model <- function(x, row.names = NULL, optional = FALSE, ...) {
+  data.frame(items = x$n, h = x$observed, expected = x$expected, lower = x$interval[1L],
+             upper = x$interval[2L], p_upper = x$p_upper, percentile = x$percentile,
+             shape = x$shape, scale = x$scale, self = x$self, row.names = row.names)
+}
+
+conf_names <- function(level) {
+  a <- (1 - level) / 2
+  paste(format(100 * c(a, 1 - a), trim = TRUE, scientific = FALSE, digits = 3), "%")
+}

@@ -1,0 +1,194 @@
+#' The Pareto type II law of citation counts
+#'
+#' Density, distribution function, quantile function and random generation
+#' for the Pareto type II distribution in its Lomax form, the law of
+#' citation counts used throughout the package: for shape \eqn{k > 0} and
+#' scale \eqn{s > 0},
+#' \deqn{F(x) = 1 - \left(\frac{s}{s + x}\right)^k, \qquad f(x) = \frac{k}{s}
+#'   \left(1 + \frac{x}{s}\right)^{-(k + 1)}, \qquad x \ge 0.}{F(x) = 1 -
+#'   (s / (s + x))^k,   f(x) = (k / s) (1 + x / s)^-(k + 1),   x >= 0.}
+#' Its mean is \eqn{s / (k - 1)} for \eqn{k > 1}; as \eqn{k} and \eqn{s}
+#' grow with \eqn{s / k} fixed it tends to the exponential law of mean
+#' \eqn{s / k}.
+#'
+#' Whole citation counts are modelled as the whole parts of Pareto II
+#' values, the law under which [fit_pareto2()] fits whole counts and
+#' [dhindex()] gives the distribution of the h-index: `ddpareto2()` and
+#' `pdpareto2()` give its mass \eqn{P(C = c) = (s / (s + c))^k - (s / (s +
+#' c + 1))^k} and its distribution function \eqn{P(C \le c) = F(\lfloor c
+#' \rfloor + 1)}{P(C <= c) = F(floor(c) + 1)}, \eqn{c = 0, 1, 2, \dots}.
+#'
+#' All values are computed without cancellation (through `log1p()` and
+#' `expm1()`), so that tails keep their relative accuracy for any shape and
+#' scale; on the log scale they are computed in log space.
+#'
+#' @param x,q vectors of values (for `ddpareto2()`, whole counts).
+#' @param p a vector of probabilities.
+#' @param nn the number of values to draw; if `length(nn) > 1`, its length
+#'   is taken.
+#' @param shape,scale the shape \eqn{k > 0} and the scale \eqn{s > 0}.
+#' @param log,log.p logical: are densities and probabilities given as their
+#'   logarithms?
+#' @param lower.tail logical: if `TRUE` (the default) probabilities are
+#'   \eqn{P(X \le x)}, otherwise \eqn{P(X > x)}.
+#' @return `dpareto2` gives the density, `ppareto2` the distribution
+#'   function, `qpareto2` the quantile function and `rpareto2` random values
+#'   (not rounded; `floor()` them for whole counts); `ddpareto2` and
+#'   `pdpareto2` the mass and the distribution function of the whole counts.
+#'   As for R's own distributions, the arguments are recycled to the length
+#'   of the longest, `NA` gives `NA`, and invalid parameters (a non-positive
+#'   or infinite shape or scale, a probability outside 0 to 1) give `NaN`
+#'   with a warning. `ddpareto2()` is 0, with a warning, at values that are
+#'   not whole.
+#' @references Arnold, B. C. (2015). *Pareto Distributions*, 2nd ed.
+#'   Chapman and Hall/CRC. (The Lomax form is his Pareto (II) law with
+#'   location 0.)
+#' @family Pareto II model
+#' @examples
+#' dpareto2(c(0, 1, 10), shape = 1.5, scale = 4)
+#' ppareto2(10, shape = 1.5, scale = 4)
+#' qpareto2(c(0.5, 0.99), shape = 1.5, scale = 4)
+#' set.seed(1)
+#' rpareto2(5, shape = 1.5, scale = 4)
+#'
+#' # whole counts: the probability of 0, 1, 2 citations
+#' ddpareto2(0:2, shape = 1.5, scale = 4)
+#' sum(ddpareto2(0:1e5, 1.5, 4)) # nearly 1
+#' @name pareto2
+NULL
+
+# Recycles the arguments of a law function and flags NA and invalid
+# parameters (NA in, NA out; invalid in, NaN out).
+law_setup <- function(v, shape, scale, vname) {
+  check_numeric_param(v, vname)
+  check_numeric_param(shape, "shape")
+  check_numeric_param(scale, "scale")
+  len <- if (length(v) && length(shape) && length(scale))
+    max(length(v), length(shape), length(scale)) else 0L
+  v <- rep_len(as.double(v), len)
+  k <- rep_len(as.double(shape), len)
+  s <- rep_len(as.double(scale), len)
+  na <- is.na(v) | is.na(k) | is.na(s)
+  bad <- !na & !(k > 0 & is.finite(k) & s > 0 & is.finite(s))
+  list(v = v, k = k, s = s, na = na, bad = bad, ok = !na & !bad, len = len)
+}
+
+law_finish <- function(out, a) {
+  if (any(a$na)) out[a$na] <- a$v[a$na] + a$k[a$na] + a$s[a$na]
+  if (any(a$bad)) {
+    out[a$bad] <- NaN
+    warn_arg("NaNs produced")
+  }
+  out
+}
+
+# log(1 - exp(-a)) for a >= 0 without loss of accuracy.
+log1mexp <- function(a) ifelse(a <= log(2), log(-expm1(-a)), log1p(-exp(-a)))
+
+#' @rdname pareto2
+#' @export
+dpareto2 <- function(x, shape, scale, log = FALSE) {
+  check_flag(log, "log")
+  a <- law_setup(x, shape, scale, "x")
+  out <- rep(NA_real_, a$len)
+  i <- a$ok & a$v >= 0
+  out[a$ok & !(a$v >= 0)] <- if (log) -Inf else 0
+  ld <- base::log(a$k[i]) - base::log(a$s[i]) - (a$k[i] + 1) * log1p(a$v[i] / a$s[i])
+  out[i] <- if (log) ld else exp(ld)
+  law_finish(out, a)
+}
+
+#' @rdname pareto2
+#' @export
+ppareto2 <- function(q, shape, scale, lower.tail = TRUE, log.p = FALSE) {
+  check_flag(lower.tail, "lower.tail")
+  check_flag(log.p, "log.p")
+  a <- law_setup(q, shape, scale, "q")
+  out <- rep(NA_real_, a$len)
+  i <- which(a$ok)
+  # -log(1 - F(q)) = k log(1 + q / s), 0 below 0
+  e <- a$k[i] * log1p(pmax(a$v[i], 0) / a$s[i])
+  out[i] <- if (lower.tail && log.p) log1mexp(e)
+            else if (lower.tail) -expm1(-e)
+            else if (log.p) -e
+            else exp(-e)
+  law_finish(out, a)
+}
+
+#' @rdname pareto2
+#' @export
+qpareto2 <- function(p, shape, scale, lower.tail = TRUE, log.p = FALSE) {
+  check_flag(lower.tail, "lower.tail")
+  check_flag(log.p, "log.p")
+  a <- law_setup(p, shape, scale, "p")
+  inside <- if (log.p) a$v <= 0 else a$v >= 0 & a$v <= 1
+  a$bad <- a$bad | (a$ok & !inside)
+  a$ok <- a$ok & inside
+  out <- rep(NA_real_, a$len)
+  i <- which(a$ok)
+  v <- a$v[i]
+  # e = -log(1 - F(x)) from the probability given, then x = s (e^(e / k) - 1)
+  e <- if (lower.tail && log.p) -log1mexp(-v)
+       else if (lower.tail) -log1p(-v)
+       else if (log.p) -v
+       else -base::log(v)
+  out[i] <- a$s[i] * expm1(e / a$k[i])
+  law_finish(out, a)
+}
+
+#' @rdname pareto2
+#' @export
+rpareto2 <- function(nn, shape, scale) {
+  if (!is.numeric(nn) || is.factor(nn)) stop_arg("nn must be a number of values to draw")
+  if (length(nn) > 1L) nn <- length(nn)
+  if (length(nn) != 1L || is.na(nn) || nn < 0 || !is.finite(nn))
+    stop_arg("nn must be a number of values to draw")
+  check_numeric_param(shape, "shape")
+  check_numeric_param(scale, "scale")
+  u <- stats::runif(nn)
+  k <- rep_len(as.double(shape), nn)
+  s <- rep_len(as.double(scale), nn)
+  out <- s * expm1(-log1p(-u) / k) # s ((1 - u)^(-1/k) - 1)
+  bad <- !(k > 0 & s > 0 & is.finite(k) & is.finite(s))
+  if (any(bad, na.rm = TRUE)) {
+    out[bad] <- NaN
+    warn_arg("NaNs produced")
+  }
+  out
+}
+
+#' @rdname pareto2
+#' @export
+ddpareto2 <- function(x, shape, scale, log = FALSE) {
+  check_flag(log, "log")
+  a <- law_setup(x, shape, scale, "x")
+  v <- a$v
+  whole <- !is.finite(v) | abs(v - round(v)) <= 1e-7 * pmax(1, abs(v))
+  if (any(a$ok & !whole)) warn_arg(sprintf("non-integer x = %f", v[a$ok & !whole][1L]))
+  out <- rep(NA_real_, a$len)
+  i <- which(a$ok & whole & v >= 0 & is.finite(v))
+  out[a$ok & !(whole & v >= 0 & is.finite(v))] <- if (log) -Inf else 0
+  c <- round(v[i]); k <- a$k[i]; s <- a$s[i]
+  # (s / (s + c))^k (1 - (1 - 1 / (s + c + 1))^k)
+  lm <- -k * log1p(c / s) + base::log(-expm1(-k * log1p(1 / (s + c))))
+  out[i] <- if (log) lm else exp(lm)
+  law_finish(out, a)
+}
+
+#' @rdname pareto2
+#' @export
+pdpareto2 <- function(q, shape, scale, lower.tail = TRUE, log.p = FALSE) {
+  check_flag(lower.tail, "lower.tail")
+  check_flag(log.p, "log.p")
+  check_numeric_param(q, "q")
+  q <- as.double(q)
+  below <- !is.na(q) & q < 0
+  t <- floor(q + 1e-7) + 1
+  out <- ppareto2(ifelse(below, 0, t), shape, scale, lower.tail, log.p)
+  # below 0 no count is reached
+  if (any(below)) {
+    below <- rep_len(below, length(out)) & !is.na(out)
+    out[below] <- if (lower.tail) (if (log.p) -Inf else 0) else (if (log.p) 0 else 1)
+  }
+  out
+}
