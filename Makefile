@@ -150,4 +150,5 @@ bench-r: install
 	$(RSCRIPT) bench/bench.R $(BENCH_DIR)
 	$(RSCRIPT) bench/many.R $(BENCH_DIR)
 	$(RSCRIPT) bench/scale.R $(BENCH_DIR)
+	$(RSCRIPT) bench/model.R $(BENCH_DIR)
 	$(RSCRIPT) bench/report.R $(BENCH_DIR) > $(BENCH_DIR)/report.md
