@@ -48,11 +48,21 @@ rp_index <- function(x, p = 2, na.rm = FALSE) {
 #'
 #' Among ellipses with equal products the one with the fewest items is
 #' chosen. Counts that lie within \eqn{10^{-9}} of the level above them count
-#' as the same level. The computation runs on the p-th power scale; where
-#' the counts are too large or too small for it, they are divided by the
-#' largest count first (the index scales with the citation axis), and where
-#' even \eqn{n^p} is out of the range of double precision the result is `NA`
-#' with a warning.
+#' as the same level. The native routine works on the p-th power scale, on
+#' the points \eqn{(i^p, x_{(i+1)}^p)}{(i^p, x_(i+1)^p)}, which is exact up
+#' to rounding as long as every power and every product of two powers is
+#' a normal double: \eqn{p \log(n \max(x_{(1)}, 1)) < 700}{p log(n max(x_(1), 1)) < 700} and
+#' no positive count below 1 has its p-th power below \eqn{e^{-700}}. Where
+#' the counts alone leave that range, they are divided by the largest count
+#' first (the index scales with the citation axis). Beyond it, for large
+#' \eqn{p} or long records (\eqn{p > 700 / \log n}{p > 700 / log(n)}, so
+#' \eqn{p > 101} for 1000 items), the same geometry is computed on the log
+#' scale in R, where each test compares ratios of powers that cannot
+#' overflow; the result is then exact to about \eqn{10^{-12}} and tends to
+#' the \eqn{l_\infty}{l_inf} rectangle as \eqn{p} grows. Small \eqn{p}
+#' (below \eqn{10^{-4}}) also takes the log scale, where the powers are too
+#' close to 1 for the routine; as \eqn{p} goes to 0 the index tends to
+#' \eqn{(n, x_{(1)})}{(n, x_(1))}, the corners on the two axes.
 #'
 #' @inheritParams rp_index
 #' @return A named double vector `c(a = , b = )`: the semi-axis along the
@@ -75,27 +85,105 @@ lp_index <- function(x, p = 2, na.rm = FALSE) {
   if (p == Inf) {
     out <- .C(C_index_lp_infinite, x, n, out = double(2L), NAOK = TRUE)$out
   } else {
-    out <- .C(C_index_lp_finite, x, n, p, integer(n + 1L), out = double(2L),
-              NAOK = TRUE)$out
-    if (!(is.finite(out[1L]) && is.finite(out[2L]))) out <- lp_rescaled(x, n, p)
+    out <- lp_finite(x, n, p)
   }
   c(a = out[1L], b = out[2L])
 }
 
-# The l_p routine works on the p-th power scale, where counts near the ends
-# of the double range overflow or underflow.  The index scales with the
-# citation axis, so a sorted record whose direct result is not finite is
-# evaluated again with its counts divided by the largest one.  What is still
-# out of range (n^p itself beyond the double range) gives NA with a warning.
-lp_rescaled <- function(x, n, p) {
+# The l_p-index for finite p of a sorted record: the native routine where
+# its powers stay normal doubles, on the counts divided by the largest one
+# where only the counts take them out of range, and on the log scale
+# otherwise.
+lp_finite <- function(x, n, p) {
   top <- x[1L]
-  out <- .C(C_index_lp_finite, x / top, n, p, integer(n + 1L), out = double(2L),
+  if (!(top > 0))
+    return(.C(C_index_lp_finite, x, n, p, integer(n + 1L), out = double(2L), NAOK = TRUE)$out)
+  low <- x[x > 0]
+  low <- low[length(low)]
+  limit <- 700
+  positions <- p * log(n)
+  # below p = 1e-4 the powers all lie within p log(n x) of 1 and their
+  # differences keep fewer than 12 digits
+  out <- if (p < 1e-4) {
+    NULL
+  } else if (positions + p * max(log(top), 0) < limit && p * min(log(low), 0) > -limit) {
+    .C(C_index_lp_finite, x, n, p, integer(n + 1L), out = double(2L), NAOK = TRUE)$out
+  } else if (positions < limit && p * log(top / low) < limit) {
+    r <- .C(C_index_lp_finite, x / top, n, p, integer(n + 1L), out = double(2L),
             NAOK = TRUE)$out
-  out[2L] <- out[2L] * top
+    c(r[1L], r[2L] * top)
+  }
+  if (is.null(out) || !all(is.finite(out))) out <- lp_log_scale(x, n, p)
   if (!all(is.finite(out))) {
-    warn_arg("the l_p-index is out of the range of double precision for p = ", p,
-             "; NA returned")
+    warn_arg("the l_p-index for p = ", format(p), " is beyond the range of double precision; ",
+             "NA returned")
     out <- c(NA_real_, NA_real_)
+  }
+  out
+}
+
+# The geometry of the native routine on the log scale.  The corners are
+# the positions i = 0..n with their values y_i (x_(i+1), and 0 at n).  The
+# line through the power points of positions s < t, with
+# ru = (s / t)^p and rv = (y_t / y_s)^p, both in [0, 1), has intercepts
+#   a^p = t^p (1 - ru rv) / (1 - rv),   b^p = y_s^p (1 - ru rv) / (1 - ru),
+# and a point (q, y_q) lies on or below it when
+#   (q / a)^p + (y_q / b)^p = exp(p log(q / t) - lu) + exp(p log(y_q / y_s) - lv) <= 1
+# with lu = log1p(-ru rv) - log1p(-rv) and lv = log1p(-ru rv) - log1p(-ru):
+# ratios of powers, which neither overflow nor lose the comparison.  The
+# chain, the level rule and the choice of the edge follow the routine.
+lp_log_scale <- function(x, n, p) {
+  eps <- 1e-9
+  y <- c(x, 0)
+  ly <- log(y)
+  # log(1 - e^-z) for z > 0, and 0 at z = Inf
+  l1m <- function(z) if (z <= log(2)) log(-expm1(-z)) else log1p(-exp(-z))
+  edge <- function(s, t) {
+    # minus the logs of ru and rv, Inf where the ratio is 0
+    zu <- if (s == 0) Inf else -p * log(s / t)
+    zv <- if (y[t + 1L] == 0) Inf else -p * log(y[t + 1L] / y[s + 1L])
+    both <- l1m(zu + zv)
+    c(lu = both - l1m(zv), lv = both - l1m(zu))
+  }
+  below <- function(q, s, t) {
+    e <- edge(s, t)
+    tq <- (if (q == 0) 0 else exp(p * log(q / t) - e[["lu"]])) +
+      (if (y[q + 1L] == 0) 0 else exp(p * log(y[q + 1L] / y[s + 1L]) - e[["lv"]]))
+    !is.na(tq) && tq <= 1
+  }
+  # the end of the top level
+  j <- 1L
+  while (j < n && x[j + 1L] >= x[1L] - eps) j <- j + 1L
+  stack <- integer(n + 1L)
+  stack[1L] <- 0L
+  stack[2L] <- j
+  m <- 2L
+  i <- j + 1L
+  while (i <= n) {
+    t <- stack[m]
+    if (!(y[i + 1L] >= x[t + 1L] - eps)) {
+      # pop while the top lies on or above the chord from below it to i
+      while (m >= 2L && below(stack[m - 1L], t, i)) {
+        m <- m - 1L
+        if (m == 1L) break
+        t <- stack[m]
+      }
+      m <- m + 1L
+      stack[m] <- i
+    }
+    i <- i + 1L
+  }
+  best <- -Inf
+  out <- c(NA_real_, NA_real_)
+  for (k in seq_len(m - 1L)) {
+    s <- stack[k]; t <- stack[k + 1L]
+    e <- edge(s, t)
+    la <- log(t) + e[["lu"]] / p
+    lb <- ly[s + 1L] + e[["lv"]] / p
+    if (la + lb > best) {
+      best <- la + lb
+      out <- c(exp(la), exp(lb))
+    }
   }
   out
 }
@@ -141,8 +229,11 @@ batch_rp_lp <- function(lay, p, rp = TRUE, lp = TRUE) {
     n <- length(r)
     if (rp) r_p[i] <- .C(C_index_rp_finite, r, n, p, one, NAOK = TRUE)[[4L]]
     if (lp) {
-      out <- .C(C_index_lp_finite, r, n, p, integer(n + 1L), two, NAOK = TRUE)[[5L]]
-      if (!(is.finite(out[1L]) && is.finite(out[2L]))) out <- lp_rescaled(r, n, p)
+      # counts of at least 1 whose powers stay in range go straight to the
+      # routine; the others take the checks of lp_finite()
+      out <- if (r[n] >= 1 && p * (log(n) + max(log(r[1L]), 0)) < 700)
+        .C(C_index_lp_finite, r, n, p, integer(n + 1L), two, NAOK = TRUE)[[5L]]
+      else lp_finite(r, n, p)
       a[i] <- out[1L]
       b[i] <- out[2L]
     }

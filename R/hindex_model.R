@@ -222,7 +222,7 @@ confint.zarvo_hindex_model <- function(object, parm, level = 0.95, ...) {
     dimnames(out) <- list(c("shape", "scale"), conf_names(level))
     return(if (missing(parm)) out else out[parm, , drop = FALSE])
   }
-  if (missing(parm)) confint(object$fit, level = level) else confint(object$fit, parm, level)
+  if (missing(parm)) stats::confint(object$fit, level = level) else stats::confint(object$fit, parm, level)
 }
 
 #' @export

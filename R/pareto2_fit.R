@@ -190,7 +190,7 @@ as.data.frame.zarvo_pareto2 <- function(x, row.names = NULL, optional = FALSE, .
 
 #' @export
 summary.zarvo_pareto2 <- function(object, level = 0.95, ...) {
-  ci <- confint(object, level = level)
+  ci <- stats::confint(object, level = level)
   tab <- cbind(estimate = object$estimate, `std. error` = object$se, ci)
   gof <- tryCatch(gof_pareto2(object), zarvo_error = function(e) conditionMessage(e))
   structure(list(fit = object, coefficients = tab, gof = gof),

@@ -86,3 +86,49 @@ native1 <- function(name, x, ...) {
   x <- as.double(x)
   .C(name, x, length(x), ..., out = double(1), PACKAGE = "ZARVO", NAOK = TRUE)$out
 }
+
+# The l_p-index from its definition on the log scale, sharing nothing with
+# the power scale of the routine: for a first semi-axis a, the largest
+# second semi-axis that keeps the corner (i, y_i) outside the ellipse is
+# b_i(a) = y_i (1 - (i / a)^p)^(-1/p) (for i < a), and b(a) = min_i b_i(a).
+# a b(a) is largest where two of the b_i cross, or at a = n; the crossings
+# are found by root finding on log a.
+ref_lp_log <- function(x, p) {
+  x <- desc(x)
+  if (length(x) == 0 || x[1] <= 0) return(c(a = 0, b = 0))
+  # from the first zero on the step function is 0, as beyond the last item
+  x <- x[x > 0]
+  n <- length(x)
+  l1m <- function(z) ifelse(z <= log(2), log(-expm1(-z)), log1p(-exp(-z)))
+  # a = t e^d, with d kept apart so that a just above a corner t keeps its
+  # digits: z = log (a / i)^p = p (log(t / i) + d)
+  lb_i <- function(i, t, d) {
+    if (i == 0) return(log(x[1]))
+    y <- if (i < n) x[i + 1] else 0
+    z <- p * (log(t / i) + d)
+    if (z <= 0) return(Inf) # a corner at or beyond a does not bound b
+    if (y == 0) return(-Inf)
+    log(y) - l1m(z) / p
+  }
+  lb <- function(t, d) min(vapply(0:n, lb_i, 0, t = t, d = d))
+  cand_t <- n
+  cand_d <- 0
+  pos <- which(c(x, 0)[-1] < x) # positions whose value drops below the one before
+  corners <- unique(c(0, pos[pos < n]))
+  for (s in corners) for (t in corners) {
+    if (t <= s) next
+    # b_t falls from infinity at a = t, b_s stays finite: they cross at
+    # most once on (t, n], found on the scale of log d, since for large p
+    # the crossing lies very close to t
+    g <- function(d) lb_i(s, t, d) - lb_i(t, t, d)
+    if (!(g(log(n / t)) >= 0)) next
+    gw <- function(w) g(exp(w))
+    cand_t <- c(cand_t, t)
+    cand_d <- c(cand_d, if (gw(-700) < 0) exp(uniroot(gw, c(-700, log(log(n / t))),
+                                                       tol = 1e-13)$root) else 0)
+  }
+  val <- log(cand_t) + cand_d + mapply(lb, cand_t, cand_d)
+  k <- which.max(val)
+  la <- log(cand_t[k]) + cand_d[k]
+  c(a = exp(la), b = exp(val[k] - la))
+}

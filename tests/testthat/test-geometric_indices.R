@@ -123,3 +123,45 @@ test_that("the l_p quarter-ellipse fits under the step function", {
     }
   }
 })
+
+test_that("l_p stays exact for large and small p and long records", {
+  # the reported cases: p = 1000 and p = Inf both give (2, 3)
+  expect_equal(lp_index(c(5, 3, 1), 1100), c(a = 2, b = 3), tolerance = 1e-14)
+  expect_equal(prod(lp_index(50:1, 400)), 650)
+  # against the definition on the log scale, on both sides of the range of
+  # the power scale
+  for (x in random_records(60, seed = 12, max_n = 12)) {
+    if (x[1] <= 0) next
+    for (p in c(1e-3, 0.5, 2, 50, 150, 300, 1000)) {
+      want <- ref_lp_log(x, p)
+      expect_equal(log(prod(lp_index(x, p))), log(prod(want)), tolerance = 1e-10,
+                   label = paste(deparse(x), "p =", p))
+    }
+  }
+  # long records: the rectangle of l_inf fits inside the ellipse's box and
+  # the box shrunk by 2^(1/p) fits under the curve, so
+  # l_inf area <= a b <= 4^(1/p) l_inf area
+  set.seed(13)
+  x <- floor(rpareto2(1000, 1.2, 4))
+  rect <- prod(lp_index(x, Inf))
+  for (p in c(20, 110, 150, 300, 1000, 1e5)) {
+    ab <- prod(lp_index(x, p))
+    expect_gte(ab, rect * (1 - 1e-12))
+    expect_lte(ab, rect * 4^(1 / p) * (1 + 1e-12))
+  }
+  expect_equal(lp_index(x, 1e6), lp_index(x, Inf), tolerance = 1e-5)
+  # inside the range of the power scale the routine's own result is kept
+  for (p in c(0.5, 2, 20)) {
+    sx <- sort(x, decreasing = TRUE)
+    expect_identical(unname(lp_index(x, p)), lp_call(sx, p)$out)
+  }
+  # the many-record form takes the same way
+  g <- rep(1:2, c(600, 400))
+  tab <- impact(x, by = g, p = 300, indices = "lp")
+  expect_identical(c(tab$lp_a[2], tab$lp_b[2]), unname(lp_index(x[g == 2], 300)))
+  # as p goes to 0 only the corners on the axes, (0, x_(1)) and (n, 0), bind
+  expect_equal(lp_index(c(3, 2, 1), 1e-20), c(a = 3, b = 3))
+  expect_equal(lp_index(x, 1e-12), c(a = sum(x > 0), b = max(x))) # a zero ends the curve
+  # a single item at any p
+  expect_equal(lp_index(4.4, 1000), c(a = 1, b = 4.4))
+})
