@@ -83,7 +83,11 @@ lp_index <- function(x, p = 2, na.rm = FALSE) {
   if (is.null(x)) return(c(a = NA_real_, b = NA_real_))
   n <- length(x)
   if (p == Inf) {
-    out <- .C(C_index_lp_infinite, x, n, out = double(2L), NAOK = TRUE)$out
+    # the areas k x_(k) are compared in the units of the largest count
+    # where they would overflow
+    top <- if (n > 0L && is.finite(x[1L]) && x[1L] > .Machine$double.xmax / n) x[1L] else 1
+    out <- .C(C_index_lp_infinite, x / top, n, out = double(2L), NAOK = TRUE)$out
+    out[2L] <- out[2L] * top
   } else {
     out <- lp_finite(x, n, p)
   }
@@ -96,7 +100,7 @@ lp_index <- function(x, p = 2, na.rm = FALSE) {
 # otherwise.
 lp_finite <- function(x, n, p) {
   top <- x[1L]
-  if (!(top > 0))
+  if (!isTRUE(top > 0))
     return(.C(C_index_lp_finite, x, n, p, integer(n + 1L), out = double(2L), NAOK = TRUE)$out)
   low <- x[x > 0]
   low <- low[length(low)]
@@ -182,7 +186,7 @@ lp_log_scale <- function(x, n, p) {
     lb <- ly[s + 1L] + e[["lv"]] / p
     if (la + lb > best) {
       best <- la + lb
-      out <- c(exp(la), exp(lb))
+      out <- c(t * exp(e[["lu"]] / p), y[s + 1L] * exp(e[["lv"]] / p))
     }
   }
   out
@@ -201,6 +205,11 @@ batch_rinf <- function(lay) {
 batch_linf <- function(lay) {
   a <- b <- double(lay$m)
   area <- lay$rank * lay$x
+  if (any(area == Inf & is.finite(lay$x))) {
+    # in the units of each record's largest count, where areas overflow
+    first <- lay$x[lay$starts + 1L]
+    area <- lay$rank * (lay$x / first[lay$gid])
+  }
   # the order is stable: among equal areas the smaller rank comes first
   o <- order(lay$gid, area, decreasing = c(FALSE, TRUE), method = "radix")
   has <- lay$sizes > 0L

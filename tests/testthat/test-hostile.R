@@ -125,3 +125,47 @@ test_that("distribution functions give values, NaN or clean errors for odd input
   expect_clean_error(rhindex(NA, 5, 1, 1), "nn", "rhindex NA")
   expect_warning(expect_true(is.nan(rhindex(1, -1, 1, 1))), "NaNs produced")
 })
+
+test_that("extreme finite counts give the values of the definitions", {
+  M <- .Machine$double.xmax
+  # hand-derived: h-core sums that overflow keep finite square roots
+  # (sqrt(3 M) = sqrt(3) sqrt(M)), areas k x_(k) are compared without
+  # overflowing, and a value beyond the double range (maxprod = 3 M) is Inf
+  cases <- list(
+    list(x = rep(M, 3), h = 3, g = 3, a = M, e = sqrt(3) * sqrt(M), r = sqrt(3) * sqrt(M),
+         maxprod = Inf, linf = c(3, M), lp2 = c(3, M), rinf = 3, real_h = c(3, 4)),
+    list(x = c(1e300, 1e300, 2), h = 2, g = 3, a = 1e300, e = sqrt(2) * 1e150,
+         r = sqrt(2) * 1e150, maxprod = 2e300, linf = c(2, 1e300), lp2 = c(2, 1e300),
+         rinf = 2, real_h = c(2, 3)),
+    list(x = c(1e300, 1e300), h = 2, g = 2, a = 1e300, e = sqrt(2) * 1e150,
+         r = sqrt(2) * 1e150, maxprod = 2e300, linf = c(2, 1e300), lp2 = c(2, 1e300),
+         rinf = 2, real_h = c(2, 3)),
+    list(x = c(.Machine$integer.max, 1L), h = 1, g = 2, a = 2147483647,
+         e = sqrt(2147483646), r = sqrt(2147483647), maxprod = 2147483647,
+         linf = c(1, 2147483647), lp2 = c(1, 2147483647), rinf = 1, real_h = c(1, 2)),
+    list(x = c(5e-324, 0), h = 0, g = 0, a = 0, e = 0, r = 0, maxprod = 5e-324,
+         linf = c(1, 5e-324), lp2 = c(1, 5e-324), rinf = 5e-324, real_h = c(0, 1))
+  )
+  for (cs in cases) {
+    x <- cs$x
+    lab <- deparse(x)
+    expect_identical(h_index(x), cs$h, label = lab)
+    expect_identical(g_index(x), cs$g, label = lab)
+    expect_equal(a_index(x), cs$a, tolerance = 1e-14, label = lab)
+    expect_equal(e_index(x), cs$e, tolerance = 1e-14, label = lab)
+    expect_equal(r_index(x), cs$r, tolerance = 1e-14, label = lab)
+    expect_equal(maxprod(x), cs$maxprod, tolerance = 1e-14, label = lab)
+    expect_equal(unname(lp_index(x, Inf)), cs$linf, tolerance = 1e-14, label = lab)
+    expect_equal(unname(lp_index(x, 2)), cs$lp2, tolerance = 1e-14, label = lab)
+    expect_equal(rp_index(x, Inf), cs$rinf, tolerance = 1e-14, label = lab)
+    rh <- real_h_index(x)
+    expect_true(rh >= cs$real_h[1] && rh < cs$real_h[2], label = paste(lab, "real h"))
+    # the many-record form gives the same
+    tab <- impact(c(x, 3), by = c(rep(1, length(x)), 2),
+                  indices = c("h", "g", "a", "e", "r", "maxprod", "linf", "real_h"))
+    expect_equal(unlist(tab[1, -1]), c(h = cs$h, g = cs$g, linf_a = cs$linf[1],
+                                       linf_b = cs$linf[2], e = cs$e, a = cs$a, r = cs$r,
+                                       maxprod = cs$maxprod, real_h = rh)[names(tab)[-1]],
+                 tolerance = 1e-14, label = paste(lab, "impact"))
+  }
+})
