@@ -75,6 +75,21 @@ est_rational_h <- function(lay) {
   lack <- lack + (h + 1) * (lay$sizes < h + 1)
   h + 1 - lack / (2 * h + 1)
 }
+# The tapered h-index of one sorted record, over blocks of items, so that
+# its temporaries stay small for records of any length.
+tapered_one <- function(x) {
+  n <- length(x)
+  block <- 2^20
+  total <- 0
+  for (s in seq.int(1, by = block, length.out = ceiling(n / block))) {
+    e <- min(n, s + block - 1)
+    lay <- list(x = x[s:e], rank = s:e, gid = rep.int(1L, e - s + 1), starts = 0L,
+                sizes = e - s + 1, m = 1L)
+    total <- total + est_tapered(lay)
+  }
+  total
+}
+
 est_tapered <- function(lay) {
   # item of rank j with c citations: its i-th citation scores 1 / (2 max(i, j) - 1),
   # so the item scores min(c, j) / (2j - 1) + sum_{i = j + 1}^{c} 1 / (2i - 1),
@@ -88,12 +103,23 @@ est_tapered <- function(lay) {
   group_sum(score, lay)
 }
 
-# Shared body of the single-record functions of x alone.
-one_record <- function(x, na.rm, f) {
+# Shared body of the single-record functions of x alone.  `lead` gives the
+# number of leading items the index depends on, from the sorted record and
+# its h-index; the layout holds those alone, so that long records need no
+# temporaries of their full length.
+one_record <- function(x, na.rm, f, lead = NULL) {
   x <- prepare_record(x, na.rm)
   if (is.null(x)) return(NA_real_)
-  f(single_layout(x))
+  if (is.null(lead)) return(f(single_layout(x)))
+  n <- length(x)
+  h <- .C(C_index_h_log, x, n, out = double(1L), NAOK = TRUE)$out
+  k <- min(n, lead(x, h))
+  lay <- single_layout(if (k < n) x[seq_len(k)] else x, h)
+  f(lay)
 }
+# the h-core and the item after it
+lead_core <- function(x, h) h + 1
+
 
 #' Indices of the h-core and of Hirsch type
 #'
@@ -205,59 +231,71 @@ NULL
 
 #' @rdname established-indices
 #' @export
-e_index <- function(x, na.rm = FALSE) one_record(x, na.rm, est_e)
+e_index <- function(x, na.rm = FALSE) one_record(x, na.rm, est_e, lead_core)
 
 #' @rdname established-indices
 #' @export
 hg_index <- function(x, na.rm = FALSE) {
-  one_record(x, na.rm, function(lay) {
-    g <- .C(C_index_g, lay$x, length(lay$x), out = double(1L), NAOK = TRUE)$out
-    sqrt(lay$h * g)
-  })
+  x <- prepare_record(x, na.rm)
+  if (is.null(x)) return(NA_real_)
+  n <- length(x)
+  g <- .C(C_index_g, x, n, out = double(1L), NAOK = TRUE)$out
+  sqrt(.C(C_index_h_log, x, n, out = double(1L), NAOK = TRUE)$out * g)
 }
 
 #' @rdname established-indices
 #' @export
-a_index <- function(x, na.rm = FALSE) one_record(x, na.rm, est_a)
+a_index <- function(x, na.rm = FALSE) one_record(x, na.rm, est_a, lead_core)
 
 #' @rdname established-indices
 #' @export
-r_index <- function(x, na.rm = FALSE) one_record(x, na.rm, est_r)
+r_index <- function(x, na.rm = FALSE) one_record(x, na.rm, est_r, lead_core)
 
 #' @rdname established-indices
 #' @export
-h2_index <- function(x, na.rm = FALSE) one_record(x, na.rm, est_h2)
+h2_index <- function(x, na.rm = FALSE) {
+  # x_j >= j^2 needs j <= sqrt(x_1)
+  one_record(x, na.rm, est_h2, function(x, h) if (length(x)) floor(sqrt(x[1L])) + 1 else 0)
+}
 
 #' @rdname established-indices
 #' @export
 i_index <- function(x, k = 10, na.rm = FALSE) {
   if (!is.numeric(k) || length(k) != 1L || is.na(k) || is.factor(k))
     stop_arg("k must be a single number")
-  one_record(x, na.rm, function(lay) est_i(lay, k))
+  x <- prepare_record(x, na.rm)
+  if (is.null(x)) return(NA_real_)
+  as.double(sum(x >= k))
 }
 
 #' @rdname established-indices
 #' @export
-w_index <- function(x, na.rm = FALSE) one_record(x, na.rm, est_w)
+w_index <- function(x, na.rm = FALSE) {
+  # x_j >= 10 j needs j <= x_1 / 10
+  one_record(x, na.rm, est_w, function(x, h) if (length(x)) floor(x[1L] / 10) + 1 else 0)
+}
 
 #' @rdname established-indices
 #' @export
 maxprod <- function(x, na.rm = FALSE) {
   # the area of the largest rectangle under the step function, l_infinity
-  one_record(x, na.rm, function(lay) {
-    prod(.C(C_index_lp_infinite, lay$x, length(lay$x), out = double(2L),
-            NAOK = TRUE)$out)
-  })
+  x <- prepare_record(x, na.rm)
+  if (is.null(x)) return(NA_real_)
+  prod(linf_sorted(x, length(x)))
 }
 
 #' @rdname established-indices
 #' @export
-real_h_index <- function(x, na.rm = FALSE) one_record(x, na.rm, est_real_h)
+real_h_index <- function(x, na.rm = FALSE) one_record(x, na.rm, est_real_h, lead_core)
 
 #' @rdname established-indices
 #' @export
-rational_h_index <- function(x, na.rm = FALSE) one_record(x, na.rm, est_rational_h)
+rational_h_index <- function(x, na.rm = FALSE) one_record(x, na.rm, est_rational_h, lead_core)
 
 #' @rdname established-indices
 #' @export
-tapered_h_index <- function(x, na.rm = FALSE) one_record(x, na.rm, est_tapered)
+tapered_h_index <- function(x, na.rm = FALSE) {
+  x <- prepare_record(x, na.rm)
+  if (is.null(x)) return(NA_real_)
+  tapered_one(x)
+}

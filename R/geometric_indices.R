@@ -83,15 +83,22 @@ lp_index <- function(x, p = 2, na.rm = FALSE) {
   if (is.null(x)) return(c(a = NA_real_, b = NA_real_))
   n <- length(x)
   if (p == Inf) {
-    # the areas k x_(k) are compared in the units of the largest count
-    # where they would overflow
-    top <- if (n > 0L && is.finite(x[1L]) && x[1L] > .Machine$double.xmax / n) x[1L] else 1
-    out <- .C(C_index_lp_infinite, x / top, n, out = double(2L), NAOK = TRUE)$out
-    out[2L] <- out[2L] * top
+    out <- linf_sorted(x, n)
   } else {
     out <- lp_finite(x, n, p)
   }
   c(a = out[1L], b = out[2L])
+}
+
+# The l_infinity rectangle of a sorted record; the areas k x_(k) are
+# compared in the units of the largest count where they would overflow.
+linf_sorted <- function(x, n) {
+  if (n > 0L && isTRUE(x[1L] > .Machine$double.xmax / n)) {
+    top <- x[1L]
+    out <- .C(C_index_lp_infinite, x / top, n, out = double(2L), NAOK = TRUE)$out
+    return(c(out[1L], out[2L] * top))
+  }
+  .C(C_index_lp_infinite, x, n, out = double(2L), NAOK = TRUE)$out
 }
 
 # The l_p-index for finite p of a sorted record: the native routine where

@@ -19,11 +19,11 @@ make_layout <- function(x, gid, m) {
 }
 
 # Layout of a single prepared record.
-single_layout <- function(x) {
+single_layout <- function(x, h = NULL) {
   n <- length(x)
+  if (is.null(h)) h <- .C(C_index_h_log, x, n, out = double(1L), NAOK = TRUE)$out
   list(x = x, gid = rep.int(1L, n), rank = seq_len(n), starts = 0L,
-       sizes = n, m = 1L,
-       h = .C(C_index_h_log, x, n, out = double(1L), NAOK = TRUE)$out)
+       sizes = n, m = 1L, h = h)
 }
 
 # The layout of the items `keep` of `lay` (the order within records stays).

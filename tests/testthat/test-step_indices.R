@@ -67,3 +67,19 @@ test_that("scan, binary search and the definitions agree on random records", {
     expect_equal(native1("Sstat2", y), ref_s(y), tolerance = 1e-14)
   }
 })
+
+test_that("a compact sequence of the caller stays compact", {
+  # R's inspect() tells a compact sequence from its expanded form
+  compact <- function(v) any(grepl("(compact)", capture.output(.Internal(inspect(v))),
+                                   fixed = TRUE))
+  for (f in list(h_index, g_index, s_statistic, rp_index, lp_index, e_index, a_index,
+                 tapered_h_index, maxprod)) {
+    for (v in list(as.double(2e5:1), as.double(1:2e5), 2e5:1)) {
+      expect_true(compact(v))
+      f(v)
+      expect_true(compact(v))
+    }
+  }
+  expect_identical(h_index(as.double(2e5:1)), 1e5)
+  expect_identical(h_index(as.double(1:2e5)), 1e5)
+})
