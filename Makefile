@@ -87,7 +87,8 @@ FUZZ_DIR    := fuzz/build
 FUZZ_TARGETS := step_indices geometric_indices pareto2
 FUZZ_TIME   ?= 60
 FUZZ_FLAGS  := -std=c++17 -O1 -g -DMATHLIB_STANDALONE -fsanitize=fuzzer,address,undefined \
-               -fno-sanitize-recover=all -fno-omit-frame-pointer -fno-sanitize=float-divide-by-zero
+               -fno-sanitize-recover=all -fno-omit-frame-pointer -fno-sanitize=float-divide-by-zero \
+               -fsanitize-coverage-ignorelist=fuzz/coverage-ignore.txt
 
 .PHONY: sanitize sanitize-native sanitize-r fuzz fuzz-build fuzz-replay valgrind
 
@@ -108,7 +109,7 @@ sanitize-r:
 
 fuzz-build: $(addprefix $(FUZZ_DIR)/fuzz_,$(FUZZ_TARGETS))
 
-$(FUZZ_DIR)/fuzz_%: fuzz/fuzz_%.cpp fuzz/fuzz_common.h $(NATIVE_SRC) src/ZARVO.h
+$(FUZZ_DIR)/fuzz_%: fuzz/fuzz_%.cpp fuzz/fuzz_common.h fuzz/coverage-ignore.txt $(NATIVE_SRC) src/ZARVO.h
 	bash scripts/install-deps.sh fuzz
 	@mkdir -p $(FUZZ_DIR)
 	$(CLANGXX) $(FUZZ_FLAGS) $(R_CPPFLAGS) $< $(NATIVE_SRC) -o $@ -lRmath -lm

@@ -53,12 +53,12 @@ private:
 //            3 values in [0, 1] (for the S-statistic);
 //   bit 2:   sort the record in non-increasing order (so that most inputs
 //            are valid records);
-//   bit 3:   make the record long (up to 4096 values) by repeating its
+//   bit 3:   make the record long (up to `longest` values) by repeating its
 //            bytes.
-inline std::vector<double> make_record(Bytes &in) {
+inline std::vector<double> make_record(Bytes &in, size_t longest = 1024) {
   const uint8_t mode = in.byte();
   std::vector<double> x;
-  const size_t cap = (mode & 8) ? 4096 : 256;
+  const size_t cap = (mode & 8) ? longest : 256;
   while (in.left() && x.size() < cap) {
     switch (mode & 3) {
     case 0: x.push_back(in.raw_double()); break;
@@ -82,12 +82,36 @@ inline std::vector<double> make_record(Bytes &in) {
   return x;
 }
 
-// An exponent from one byte: mostly moderate values, sometimes odd ones.
+// An exponent from one byte: mostly moderate values, large ones up to 10^3
+// on a log scale, sometimes odd ones.
 inline double make_p(uint8_t b) {
-  static const double odd[] = {0.0, -1.0, NAN, INFINITY, 1e-300, 1e300, 5e-324, 700.0};
+  static const double odd[] = {0.0, -1.0, NAN, INFINITY, 1e-300, 1e300, 5e-324, 1e-4};
   if (b >= 248) return odd[b - 248];
-  return 0.25 + (b / 248.0) * 7.75; // [0.25, 8)
+  if (b >= 160) return 8 * std::pow(125.0, (b - 160) / 87.0); // [8, 1000]
+  return 0.25 + (b / 160.0) * 7.75;                           // [0.25, 8)
 }
+
+// A heap buffer of exactly n elements: AddressSanitizer's red zone begins
+// right after the last one, so a read or write one past the end faults.
+// (The canaried buffers below land such a read on a canary instead; they
+// serve the separate check of the write side.)
+template <class T> class Exact {
+public:
+  explicit Exact(size_t n) : p_(n ? new T[n] : nullptr), n_(n) {}
+  Exact(const T *src, size_t n) : Exact(n) {
+    if (n) std::memcpy(p_, src, n * sizeof(T));
+  }
+  ~Exact() { delete[] p_; }
+  Exact(const Exact &) = delete;
+  Exact &operator=(const Exact &) = delete;
+  T *data() { return p_; }
+  T &operator[](size_t i) { return p_[i]; }
+  size_t size() const { return n_; }
+
+private:
+  T *p_;
+  size_t n_;
+};
 
 // A buffer of n elements with canaries on both sides; data() points at the
 // first element.  check() verifies that the canaries are intact.

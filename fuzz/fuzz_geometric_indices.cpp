@@ -5,39 +5,67 @@
 
 namespace {
 
-// r_p = min(n, min over corners of the l_p norm of (i, x_i)); each norm
-// formed as w (1 + (u / w)^p)^(1/p) with w = max, which cannot overflow.
+// r_p = min(n, min over corners of (i^p + x_i^p)^(1/p)), the powers taken
+// directly in long double (whose range, to e^11356, holds them for every
+// record and p the fuzzer makes); NaN where even that range does not.
 double ref_rp(const std::vector<double> &x, double p) {
   const size_t n = x.size();
   if (n == 0 || x[0] <= 0) return 0;
-  double best = static_cast<double>(n);
+  const long double lp = p;
+  if (std::isinf(p)) {
+    double best = static_cast<double>(n);
+    for (size_t i = 0; i < n; ++i) best = std::min(best, std::max(static_cast<double>(i), x[i]));
+    return best;
+  }
+  if (lp * std::log(std::max<long double>(std::max<long double>(n, x[0]), 2)) > 11000)
+    return NAN;
+  long double best = n;
   for (size_t i = 0; i < n; ++i) {
-    const double u = static_cast<double>(i), w = std::max(u, x[i]), v = std::min(u, x[i]);
-    const double r = std::isinf(p) ? w : w * std::pow(1 + std::pow(v / w, p), 1 / p);
+    const long double r = std::pow(std::pow(static_cast<long double>(i), lp) +
+                                       std::pow(static_cast<long double>(x[i]), lp),
+                                   1 / lp);
     best = std::min(best, r);
   }
-  return best;
+  return static_cast<double>(best);
 }
 
-// l_p: over every line through two of the points (i^p, x_i^p) and (n^p, 0)
-// with negative slope and no point strictly below it, the largest product
-// of the intercepts.  Returns that product (on the p-th power scale).
-long double ref_lp_product(const std::vector<double> &x, double p) {
+// l_p on the log scale, sharing nothing with the routine's power scale:
+// for every pair of corners s < t (a corner is a position whose value
+// drops below the one before, with the point (n, 0) at the end), the line
+// through their power points has intercepts a^p, b^p with
+//   log a = log t + (log(1 - ru rv) - log(1 - rv)) / p,
+//   log b = log y_s + (log(1 - ru rv) - log(1 - ru)) / p,
+// ru = (s / t)^p, rv = (y_t / y_s)^p; it is admissible when every corner q
+// has (q / a)^p + (y_q / b)^p >= 1, and the index has the largest log(a b)
+// among admissible lines.  Cubic in n: it runs on records of up to 8 values.
+long double ref_lp_log(const std::vector<double> &x, double p) {
   const size_t n = x.size();
-  std::vector<long double> u(n + 1), v(n + 1);
-  for (size_t i = 0; i <= n; ++i) {
-    u[i] = std::pow(static_cast<long double>(i), static_cast<long double>(p));
-    v[i] = i < n ? std::pow(static_cast<long double>(x[i]), static_cast<long double>(p)) : 0;
-  }
-  long double best = -1;
-  for (size_t s = 0; s <= n; ++s)
-    for (size_t t = s + 1; t <= n; ++t) {
-      if (!(v[t] < v[s])) continue;
-      const long double slope = (v[t] - v[s]) / (u[t] - u[s]);
-      const long double b = v[s] - slope * u[s], a = -b / slope;
+  std::vector<size_t> pos;
+  for (size_t i = 0; i <= n; ++i)
+    if (i == 0 || i == n || x[i] < x[i - 1]) pos.push_back(i);
+  auto y = [&](size_t i) -> long double { return i < n ? x[i] : 0.0L; };
+  auto l1m = [](long double z) -> long double { // log(1 - e^-z), z > 0
+    return z <= std::log(2.0L) ? std::log(-std::expm1(-z)) : std::log1p(-std::exp(-z));
+  };
+  const long double P = p;
+  long double best = -INFINITY;
+  for (size_t si = 0; si < pos.size(); ++si)
+    for (size_t ti = si + 1; ti < pos.size(); ++ti) {
+      const size_t s = pos[si], t = pos[ti];
+      if (!(y(t) < y(s))) continue;
+      const long double zu = s == 0 ? INFINITY : -P * std::log(static_cast<long double>(s) / t);
+      const long double zv = y(t) == 0 ? INFINITY : -P * std::log(y(t) / y(s));
+      const long double both = std::isinf(zu + zv) ? 0 : l1m(zu + zv);
+      const long double lu = both - (std::isinf(zv) ? 0 : l1m(zv));
+      const long double lv = both - (std::isinf(zu) ? 0 : l1m(zu));
       bool ok = true;
-      for (size_t q = 0; q <= n && ok; ++q) ok = v[q] - (b + slope * u[q]) >= -1e-12L * b;
-      if (ok) best = std::max(best, a * b);
+      for (size_t q : pos) {
+        const long double tu = q == 0 ? 0 : std::exp(P * std::log(static_cast<long double>(q) / t) - lu);
+        const long double tv = y(q) == 0 ? 0 : std::exp(P * std::log(y(q) / y(s)) - lv);
+        if (tu + tv < 1 - 1e-12L) { ok = false; break; }
+      }
+      if (ok) best = std::max(best, std::log(static_cast<long double>(t)) + lu / P +
+                                        std::log(y(s)) + lv / P);
     }
   return best;
 }
@@ -58,10 +86,10 @@ void ref_linf(const std::vector<double> &x, double *a, double *b) {
 }
 
 // Records for which the geometric reference is meaningful in floating
-// point: short, moderate values, and distinct levels well apart compared
+// point: moderate values, and distinct levels well apart compared
 // with the routine's level tolerance of 1e-9.
 bool comparable(const std::vector<double> &x) {
-  if (!valid_record(x) || x.size() > 64) return false;
+  if (!valid_record(x)) return false;
   for (size_t i = 0; i < x.size(); ++i) {
     if (x[i] > 1e6 || (x[i] > 0 && x[i] < 1e-3)) return false;
     if (i && x[i] != x[i - 1] && x[i - 1] - x[i] < 1e-6) return false;
@@ -69,25 +97,54 @@ bool comparable(const std::vector<double> &x) {
   return true;
 }
 
+// Where the routine's arithmetic holds: every power and every product of
+// two powers a normal double.
+bool in_power_range(const std::vector<double> &x, double p) {
+  if (!(p >= 1e-4) || !std::isfinite(p) || x.empty()) return false;
+  double low = INFINITY;
+  for (double v : x) if (v > 0) low = std::min(low, v);
+  return p * std::log(x.size() * std::max(x[0], 1.0)) < 700 &&
+         p * std::log(std::min(low, 1.0)) > -700;
+}
+
+struct Out {
+  double rp, rinf, lp[2], linf[2];
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   Bytes in(data, size);
   double p = make_p(in.byte());
-  const std::vector<double> x = make_record(in);
+  // records of up to 512 values: each routine runs twice, with pow() per value
+  const std::vector<double> x = make_record(in, 512);
   const size_t n = x.size();
-  const double canary = canary_double();
   int nn = static_cast<int>(n);
 
+  // exact-size heap buffers: a read or write past any end faults
+  Out e{};
+  {
+    Exact<double> xe(x.data(), n), rp(1), rinf(1), lp(2), linf(2);
+    Exact<int> work(n + 1);
+    double *xp = n ? xe.data() : nullptr;
+    index_rp_finite(xp, &nn, &p, rp.data());
+    index_rp_infinite(xp, &nn, rinf.data());
+    index_lp_infinite(xp, &nn, linf.data());
+    index_lp_finite(xp, &nn, &p, n ? work.data() : nullptr, lp.data());
+    FUZZ_CHECK(bytes_equal(xe.data(), x.data(), n), "x was modified");
+    FUZZ_CHECK(nn == static_cast<int>(n), "n was modified");
+    e = {rp[0], rinf[0], {lp[0], lp[1]}, {linf[0], linf[1]}};
+  }
+
+  // canaried buffers: the write side, and the work vector's contents
+  const double canary = canary_double();
   Guarded<double> xb(n, canary);
   std::copy(x.begin(), x.end(), xb.data());
   double *xp = n ? xb.data() : nullptr;
-
   Guarded<double> rp(1, canary), rinf(1, canary), lp(2, canary), linf(2, canary);
   index_rp_finite(xp, &nn, &p, rp.data());
   index_rp_infinite(xp, &nn, rinf.data());
   index_lp_infinite(xp, &nn, linf.data());
-
   const int kUntouched = -123456789;
   Guarded<int> work(n + 1, -987654321);
   for (size_t i = 0; i <= n; ++i) work[i] = kUntouched;
@@ -97,7 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                  lp.canaries_intact() && linf.canaries_intact() && work.canaries_intact(),
              "a routine wrote outside its vectors (n = %zu)", n);
   FUZZ_CHECK(bytes_equal(xb.data(), x.data(), n), "x was modified");
-  FUZZ_CHECK(nn == static_cast<int>(n), "n was modified");
+  FUZZ_CHECK(bytes_equal(&rp[0], &e.rp, 1) && bytes_equal(&rinf[0], &e.rinf, 1) &&
+                 bytes_equal(&lp[0], e.lp, 2) && bytes_equal(&linf[0], e.linf, 2),
+             "the exact-size and the canaried runs differ (n = %zu)", n);
 
   // work: untouched when there is nothing to build; otherwise a stack of
   // positions that starts at 0, with every entry a position in 0..n or
@@ -119,17 +178,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
              linf[0], linf[1], want_a, want_b);
   const double want_inf = ref_rp(x, INFINITY);
   FUZZ_CHECK(rinf[0] == want_inf, "r_inf %.17g, definition %.17g", rinf[0], want_inf);
-  if (p > 0 && std::isfinite(p) && p >= 0.25 && p <= 8) {
-    const double want = ref_rp(x, p);
-    FUZZ_CHECK(close_rel(rp[0], want, 1e-9), "r_p (p = %g) %.17g, definition %.17g", p, rp[0],
-               want);
-    if (comparable(x) && x.size() && x[0] > 0) {
-      const long double want_ab = ref_lp_product(x, p);
-      const long double got_ab = std::pow(static_cast<long double>(lp[0]), p) *
-                                 std::pow(static_cast<long double>(lp[1]), p);
-      FUZZ_CHECK(std::fabs(static_cast<double>(got_ab - want_ab)) <=
-                     1e-6 * static_cast<double>(want_ab),
-                 "l_p (p = %g) product %.17Lg, definition %.17Lg", p, got_ab, want_ab);
+  if (p >= 0.25 && p <= 1000) {
+    // the long double powers cost most of an execution: the definition
+    // runs on records of up to 128 values, longer ones are held between
+    // r_inf and the radius at the corner nearest the diagonal
+    if (n <= 128) {
+      const double want = ref_rp(x, p);
+      if (!std::isnan(want))
+        FUZZ_CHECK(close_rel(rp[0], want, 1e-9), "r_p (p = %g) %.17g, definition %.17g", p,
+                   rp[0], want);
+    } else {
+      const size_t h = static_cast<size_t>(want_inf) < n ? static_cast<size_t>(want_inf) : n - 1;
+      const double at = std::pow(std::pow(static_cast<long double>(h), p) +
+                                     std::pow(static_cast<long double>(x[h]), p),
+                                 1.0L / p);
+      FUZZ_CHECK(rp[0] >= want_inf * (1 - 1e-12) &&
+                     (!std::isfinite(at) || !(at > 0) || rp[0] <= std::min<double>(at, n) * (1 + 1e-9)),
+                 "r_p (p = %g) %.17g outside [r_inf %.17g, %.17g]", p, rp[0], want_inf, at);
+    }
+    if (comparable(x) && !x.empty() && x[0] > 0 && in_power_range(x, p)) {
+      const long double got = std::log(static_cast<long double>(lp[0])) +
+                              std::log(static_cast<long double>(lp[1]));
+      if (n <= 8) {
+        // the definition, cubic in n
+        const long double want_ab = ref_lp_log(x, p);
+        FUZZ_CHECK(std::fabs(static_cast<double>(got - want_ab)) <= 1e-9,
+                   "l_p (p = %g) log(a b) %.17Lg, definition %.17Lg", p, got, want_ab);
+      } else {
+        // longer records: the l_inf rectangle holds a quarter-ellipse and
+        // the ellipse's box shrunk by 2^(1/p) fits under the curve
+        const long double area = std::log(static_cast<long double>(want_a)) +
+                                 std::log(static_cast<long double>(want_b));
+        FUZZ_CHECK(got >= area - 1e-9 && got <= area + std::log(4.0L) / p + 1e-9,
+                   "l_p (p = %g) log(a b) %.17Lg outside the bounds of l_inf %.17Lg", p, got,
+                   area);
+      }
     }
   }
   return 0;

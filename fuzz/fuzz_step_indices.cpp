@@ -38,16 +38,23 @@ double ref_s(const std::vector<double> &x) {
 
 using Routine = void (*)(double *, int *, double *);
 
+// Runs f twice: on exact-size heap buffers (AddressSanitizer sees a read or
+// write past either end), then on canaried buffers (the canaries show a
+// write past the end); both runs must agree.
 double run(Routine f, const std::vector<double> &x, const char *name) {
-  Guarded<double> buf(x.size(), canary_double());
+  const size_t len = x.size();
+  int n = static_cast<int>(len);
+  Exact<double> ex(x.data(), len), eout(1);
+  f(len ? ex.data() : nullptr, &n, eout.data());
+  FUZZ_CHECK(bytes_equal(ex.data(), x.data(), len), "%s modified x", name);
+  FUZZ_CHECK(n == static_cast<int>(len), "%s modified n", name);
+  Guarded<double> buf(len, canary_double());
   std::copy(x.begin(), x.end(), buf.data());
   Guarded<double> out(1, canary_double());
-  int n = static_cast<int>(x.size());
-  f(x.empty() ? nullptr : buf.data(), &n, out.data());
+  f(len ? buf.data() : nullptr, &n, out.data());
   FUZZ_CHECK(buf.canaries_intact() && out.canaries_intact(), "%s wrote outside its vectors", name);
-  FUZZ_CHECK(bytes_equal(buf.data(), x.data(), x.size()), "%s modified x", name);
-  FUZZ_CHECK(n == static_cast<int>(x.size()), "%s modified n", name);
-  return out[0];
+  FUZZ_CHECK(bytes_equal(&out[0], &eout[0], 1), "%s: the two runs differ", name);
+  return eout[0];
 }
 
 } // namespace
@@ -64,10 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FUZZ_CHECK(h_log == h_helper, "index_h_log %g != __index_h_log %d", h_log, h_helper);
   FUZZ_CHECK(h_scan >= 0 && h_scan <= x.size() && g >= 0 && g <= x.size(),
              "results out of 0..n: h %g g %g n %zu", h_scan, g, x.size());
-  // the brute-force references are quadratic: compare on records of up to
-  // 512 values
-  if (valid_record(x) && x.size() <= 512) {
-    const double want_h = ref_h(x);
+  // the brute-force reference of h is quadratic: it runs on records of up
+  // to 64 values; longer ones are compared with the count of ranks j with
+  // x_j >= j, which a sorted record allows
+  if (valid_record(x)) {
+    double want_h = 0;
+    if (x.size() <= 64) {
+      want_h = ref_h(x);
+    } else {
+      for (size_t j = 1; j <= x.size(); ++j) want_h += x[j - 1] >= static_cast<double>(j);
+    }
     FUZZ_CHECK(h_scan == want_h && h_log == want_h, "h: scan %g, search %g, definition %g",
                h_scan, h_log, want_h);
     const double want_g = ref_g(x);
