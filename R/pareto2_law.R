@@ -145,13 +145,17 @@ rpareto2 <- function(nn, shape, scale) {
     stop_arg("nn must be a number of values to draw")
   check_numeric_param(shape, "shape")
   check_numeric_param(scale, "scale")
-  u <- stats::runif(nn)
-  k <- rep_len(as.double(shape), nn)
-  s <- rep_len(as.double(scale), nn)
-  out <- s * expm1(-log1p(-u) / k) # s ((1 - u)^(-1/k) - 1)
-  bad <- !(k > 0 & s > 0 & is.finite(k) & is.finite(s))
-  if (any(bad, na.rm = TRUE)) {
-    out[bad] <- NaN
+  # single parameters stay single: the draw needs no vectors of them
+  k <- as.double(shape)
+  s <- as.double(scale)
+  if (length(k) != 1L) k <- rep_len(k, nn)
+  if (length(s) != 1L) s <- rep_len(s, nn)
+  out <- s * expm1(-log1p(-stats::runif(nn)) / k) # s ((1 - u)^(-1/k) - 1)
+  na <- is.na(k) | is.na(s)
+  if (any(na)) out[rep_len(na, nn)] <- NA
+  bad <- !na & !(k > 0 & s > 0 & is.finite(k) & is.finite(s))
+  if (any(bad)) {
+    out[rep_len(bad, nn)] <- NaN
     warn_arg("NaNs produced")
   }
   out
