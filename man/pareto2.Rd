@@ -54,9 +54,7 @@ Density, distribution function, quantile function and random generation
 for the Pareto type II distribution in its Lomax form, the law of
 citation counts used throughout the package: for shape \eqn{k > 0} and
 scale \eqn{s > 0},
-\deqn{F(x) = 1 - \left(\frac{s}{s + x}\right)^k, \qquad f(x) = \frac{k}{s}
-  \left(1 + \frac{x}{s}\right)^{-(k + 1)}, \qquad x \ge 0.}{F(x) = 1 -
-  (s / (s + x))^k,   f(x) = (k / s) (1 + x / s)^-(k + 1),   x >= 0.}
+\deqn{F(x) = 1 - \left(\frac{s}{s + x}\right)^k, \qquad f(x) = \frac{k}{s} \left(1 + \frac{x}{s}\right)^{-(k + 1)}, \qquad x \ge 0.}{F(x) = 1 - (s / (s + x))^k,   f(x) = (k / s) (1 + x / s)^-(k + 1),   x >= 0.}
 Its mean is \eqn{s / (k - 1)} for \eqn{k > 1}; as \eqn{k} and \eqn{s}
 grow with \eqn{s / k} fixed it tends to the exponential law of mean
 \eqn{s / k}.
