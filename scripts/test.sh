@@ -20,9 +20,10 @@ echo "== native tests"
 rp=$(sed -n 's/^testthat: \([0-9]*\) passed, \([0-9]*\) failed.*/\1/p' "$r_out" | tail -1)
 rf=$(sed -n 's/^testthat: \([0-9]*\) passed, \([0-9]*\) failed.*/\2/p' "$r_out" | tail -1)
 np=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$n_out" | tail -1)
-nf=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p' "$n_out" | tail -1)
+# with --gtest_brief each failed test has a line of its own
+nf=$(grep -c '^\[  FAILED  \] [A-Za-z_]' "$n_out")
 [ -n "$rp" ] || { rp=0; rf=${rf:-1}; status=1; }
-[ -n "$np" ] || { np=0; nf=${nf:-1}; status=1; }
+[ -n "$np" ] || { np=0; [ "$nf" -gt 0 ] || nf=1; status=1; }
 echo "native: ${np} passed, ${nf:-0} failed"
 echo "${rp} testthat + ${np} native tests"
 echo "$((rp + np)) passed, $((${rf:-0} + ${nf:-0})) failed"
