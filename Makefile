@@ -152,4 +152,5 @@ bench-r: install
 	$(RSCRIPT) bench/many.R $(BENCH_DIR)
 	$(RSCRIPT) bench/scale.R $(BENCH_DIR)
 	$(RSCRIPT) bench/model.R $(BENCH_DIR)
+	$(RSCRIPT) bench/memory.R $(BENCH_DIR)
 	$(RSCRIPT) bench/report.R $(BENCH_DIR) > $(BENCH_DIR)/report.md
