@@ -40,6 +40,7 @@ plot_hindex(hindex_model(biblio$TC[1:30], reference = fit))
 }
 \seealso{
 Other plots: 
-\code{\link{plot_record}()}
+\code{\link{plot_record}()},
+\code{\link{zarvo_app}()}
 }
 \concept{plots}

@@ -79,6 +79,7 @@ plot_record(long, log = "y", zoom = FALSE)
 }
 \seealso{
 Other plots: 
-\code{\link{plot_hindex}()}
+\code{\link{plot_hindex}()},
+\code{\link{zarvo_app}()}
 }
 \concept{plots}

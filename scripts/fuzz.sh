@@ -14,7 +14,7 @@ for t in "$@"; do
   work=$(mktemp -d)
   cp "$seeds"/* "$work"/ 2>/dev/null || true
   if [ "$mode" = replay ]; then
-    if ! "$bin" -runs=0 "$seeds" > "$work.replay.log" 2>&1; then
+    if ! "$bin" -runs=0 -artifact_prefix="fuzz/build/crash-$t-" "$seeds" > "$work.replay.log" 2>&1; then
       cat "$work.replay.log"; status=1
     fi
     echo "$t: replayed $(ls "$seeds" | wc -l) corpus inputs"

@@ -6,7 +6,13 @@
 set -euo pipefail
 
 need=()
+cran=()
 want_deb() { dpkg -s "$1" >/dev/null 2>&1 || need+=("$1"); }
+# a package that Debian does not have, built from CRAN after the Debian ones
+want_cran() {
+  Rscript -e "quit(status = !requireNamespace('$1', quietly = TRUE))" \
+    >/dev/null 2>&1 || cran+=("$1")
+}
 want_rpkg() {
   Rscript -e "quit(status = !requireNamespace('$1', quietly = TRUE))" \
     >/dev/null 2>&1 || need+=("$2")
@@ -23,6 +29,17 @@ want_test_suggests() {
   want_rpkg tibble r-cran-tibble
   want_rpkg actuar r-cran-actuar
   want_deb postgresql
+  # the app and its test in a headless browser
+  want_rpkg shiny r-cran-shiny
+  want_rpkg bslib r-cran-bslib
+  want_rpkg DT r-cran-dt
+  want_rpkg httpuv r-cran-httpuv
+  want_rpkg processx r-cran-processx
+  want_rpkg later r-cran-later
+  want_rpkg promises r-cran-promises
+  want_deb chromium
+  want_deb libssl-dev
+  want_cran chromote
 }
 
 command -v R >/dev/null || { echo "R is not installed" >&2; exit 1; }
@@ -73,16 +90,36 @@ for group in "$@"; do
   esac
 done
 
-[ ${#need[@]} -eq 0 ] && exit 0
-# unique, order kept
-mapfile -t need < <(printf '%s\n' "${need[@]}" | awk '!seen[$0]++')
-if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
-  echo "installing: ${need[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
-else
-  echo "missing Debian packages: ${need[*]}" >&2
-  echo "install them with: sudo apt-get install ${need[*]}" >&2
-  exit 1
+if [ ${#need[@]} -gt 0 ]; then
+  # unique, order kept
+  mapfile -t need < <(printf '%s\n' "${need[@]}" | awk '!seen[$0]++')
+  if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
+    echo "installing: ${need[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+  else
+    echo "missing Debian packages: ${need[*]}" >&2
+    echo "install them with: sudo apt-get install ${need[*]}" >&2
+    exit 1
+  fi
 fi
+if [ ${#cran[@]} -gt 0 ]; then
+  mapfile -t cran < <(printf '%s\n' "${cran[@]}" | awk '!seen[$0]++')
+  pkgs=$(printf '"%s", ' "${cran[@]}")
+  if [ "$(id -u)" -eq 0 ]; then
+    # into the site library, with the newer rlang that chromote asks for
+    echo "installing from CRAN: ${cran[*]}"
+    Rscript -e "install.packages(c('rlang', ${pkgs%, }), lib = .Library.site[1], quiet = TRUE)" \
+      >/dev/null 2>&1
+    for p in "${cran[@]}"; do
+      Rscript -e "quit(status = !requireNamespace('$p', quietly = TRUE))" >/dev/null 2>&1 ||
+        { echo "could not install $p from CRAN" >&2; exit 1; }
+    done
+  else
+    echo "missing CRAN packages: ${cran[*]}" >&2
+    echo "install them with: Rscript -e 'install.packages(c(${pkgs%, }))'" >&2
+    exit 1
+  fi
+fi
+exit 0

@@ -1,0 +1,295 @@
+#' ZARVO in the browser
+#'
+#' Starts a Shiny app that computes the table of [impact()] from a
+#' bibliographic export, without writing R: upload a CSV file (a Scopus
+#' export, or any table with a column of citation counts) or take one of
+#' the shipped data sets, pick the unit (authors, sources, affiliations,
+#' countries: any column, split at the separator), the counting, a window
+#' of years and the columns, and download the table as CSV. Selecting a row
+#' draws that unit's record ([plot_record()]) and sets its h-index against
+#' the law of the whole table ([hindex_model()], with [fit_pareto2()] fitted
+#' to the counts of all items in the window as reference population).
+#'
+#' The app recognises the column layouts [impact()] knows (bibliometrix,
+#' Scopus, openalexR) and lets the user choose where it cannot. The uploaded
+#' file is only read as a table (`utils::read.csv()`); nothing in it is
+#' evaluated. Bad files and bad choices give a message in the page.
+#'
+#' The app needs the packages shiny, bslib and DT (Suggests of ZARVO).
+#'
+#' @param port the TCP port, or `NULL` for a free one.
+#' @param launch.browser logical: open the app in the browser? (By default
+#'   in interactive sessions.)
+#' @param host the address to listen on; the default serves this machine
+#'   alone.
+#' @return Does not return while the app runs (see [shiny::runApp()]).
+#' @family plots
+#' @examples
+#' if (interactive() && requireNamespace("shiny", quietly = TRUE)) zarvo_app()
+#' @export
+zarvo_app <- function(port = NULL, launch.browser = interactive(), host = "127.0.0.1") {
+  app_packages()
+  check_flag(launch.browser, "launch.browser")
+  if (!is.null(port) && !(is.numeric(port) && length(port) == 1L && !is.na(port) &&
+                          port >= 1 && port <= 65535 && port == floor(port)))
+    stop_arg("port must be NULL or a whole number from 1 to 65535")
+  if (!(is.character(host) && length(host) == 1L && !is.na(host)))
+    stop_arg("host must be a single string, such as \"127.0.0.1\"")
+  shiny::runApp(app_object(), port = port, launch.browser = launch.browser, host = host)
+}
+
+# Stops with the install command where the app's packages are missing.
+app_packages <- function(have = function(p) requireNamespace(p, quietly = TRUE)) {
+  need <- c("shiny", "bslib", "DT")
+  miss <- need[!vapply(need, have, TRUE)]
+  if (length(miss))
+    stop_arg("zarvo_app() needs the package", if (length(miss) > 1L) "s", " ",
+             paste(miss, collapse = ", "), ": install ", if (length(miss) > 1L) "them" else "it",
+             " with install.packages(c(", paste0("\"", miss, "\"", collapse = ", "), "))")
+  invisible(TRUE)
+}
+
+# The columns offered by default in the table.
+app_default_indices <- c("items", "citations", "cites_per_paper", "h", "g", "rp", "e",
+                         "m_quotient", "hm")
+
+app_object <- function() shiny::shinyApp(app_ui(), app_server)
+
+app_ui <- function() {
+  families <- c("counts", "step", "geometric", "established", "years", "authors")
+  shiny::fluidPage(
+    theme = bslib::bs_theme(version = 5),
+    title = "ZARVO",
+    shiny::tags$h3("ZARVO: impact indices of a bibliographic table"),
+    shiny::sidebarLayout(
+      shiny::sidebarPanel(
+        width = 3,
+        shiny::radioButtons("source", "Data", c(
+          "Sample: bibliometrix-style table (biblio)" = "sample",
+          "Sample: Scopus CSV export" = "scopus",
+          "Upload a CSV file" = "upload")),
+        shiny::conditionalPanel(
+          "input.source == 'upload'",
+          shiny::fileInput("file", NULL, accept = c(".csv", "text/csv"),
+                       buttonLabel = "Choose CSV...")),
+        shiny::uiOutput("columns"),
+        shiny::textInput("sep", "Separator of names in a cell", ";"),
+        shiny::radioButtons("counting", "Counting", c("full", "fractional"), inline = TRUE),
+        shiny::uiOutput("window"),
+        shiny::numericInput("p", "Exponent p of r_p and l_p", 2, min = 0.1, step = 0.5),
+        shiny::selectizeInput("indices", "Columns", multiple = TRUE, selected = app_default_indices,
+                          choices = list(
+                            Families = families,
+                            Columns = setdiff(unlist(impact_families, use.names = FALSE),
+                                              character(0)))),
+        shiny::downloadButton("download", "Download the table (CSV)")
+      ),
+      shiny::mainPanel(
+        width = 9,
+        shiny::uiOutput("status"),
+        DT::DTOutput("table"),
+        shiny::hr(),
+        shiny::uiOutput("record_title"),
+        shiny::fluidRow(
+          shiny::column(6, shiny::plotOutput("record", height = "420px")),
+          shiny::column(6, shiny::plotOutput("model", height = "420px"))
+        ),
+        shiny::fluidRow(
+          shiny::column(6, shiny::tableOutput("record_indices")),
+          shiny::column(6, shiny::verbatimTextOutput("model_text"))
+        )
+      )
+    )
+  )
+}
+
+# Reads an uploaded CSV file as a table of text and numbers; nothing in it
+# is evaluated.
+app_read <- function(path) {
+  d <- utils::read.csv(path, check.names = FALSE, stringsAsFactors = FALSE,
+                       strip.white = TRUE, na.strings = c("", "NA"))
+  if (!nrow(d)) stop("the file holds no rows")
+  d
+}
+
+app_data <- function(source, file) {
+  switch(source,
+         sample = biblio,
+         scopus = app_read(system.file("extdata", "scopus_sample.csv", package = "ZARVO")),
+         upload = {
+           if (is.null(file)) stop("choose a CSV file to upload")
+           app_read(file$datapath)
+         })
+}
+
+# A column of the table that impact() recognises, or the first that fits.
+app_guess <- function(d, what) {
+  hit <- intersect(frame_columns[[what]], names(d))
+  if (length(hit)) return(hit[1L])
+  fits <- switch(what,
+                 citations = names(d)[vapply(d, is.numeric, TRUE)],
+                 years = names(d)[vapply(d, function(v) is.numeric(v) &&
+                                           all(v >= 1000 & v <= 3000, na.rm = TRUE), TRUE)],
+                 by = names(d)[vapply(d, is.character, TRUE)])
+  if (length(fits)) fits[1L] else ""
+}
+
+# The items of the unit `unit` in field `by` (at `sep`), within `keep`.
+app_unit_items <- function(d, by, sep, unit, keep) {
+  el <- field_elements(d[[by]], if (nzchar(sep)) sep else NULL, by)
+  items <- if (is.null(el)) which(!is.na(d[[by]]) & d[[by]] == unit)
+           else unique(el$item[el$value == unit])
+  items[keep[items]]
+}
+
+app_server <- function(input, output, session) {
+  need_ok <- function(expr) {
+    tryCatch(expr, error = function(e)
+      shiny::validate(shiny::need(FALSE, conditionMessage(e))))
+  }
+  data <- shiny::reactive(need_ok(app_data(input$source, input$file)))
+
+  output$columns <- shiny::renderUI({
+    d <- data()
+    cols <- names(d)
+    list(
+      shiny::selectInput("citations", "Citation counts", cols, app_guess(d, "citations")),
+      shiny::selectInput("by", "Unit (one row each)", cols, app_guess(d, "by")),
+      shiny::selectInput("years", "Year of publication", c("(none)" = "", cols),
+                     app_guess(d, "years"))
+    )
+  })
+
+  years <- shiny::reactive({
+    d <- data()
+    y <- input$years
+    if (is.null(y) || !nzchar(y) || !(y %in% names(d))) return(NULL)
+    v <- suppressWarnings(as.numeric(d[[y]]))
+    if (all(is.na(v))) NULL else v
+  })
+
+  output$window <- shiny::renderUI({
+    y <- years()
+    if (is.null(y)) return(NULL)
+    r <- range(y, na.rm = TRUE)
+    shiny::sliderInput("window", "Years", min = r[1L], max = r[2L], value = r, step = 1,
+                   sep = "")
+  })
+
+  settings <- shiny::reactive({
+    d <- data()
+    shiny::req(input$citations, input$by)
+    shiny::validate(
+      shiny::need(input$citations %in% names(d), "choose the column of citation counts"),
+      shiny::need(input$by %in% names(d), "choose the column of units"),
+      shiny::need(input$citations != input$by, "the citation counts and the units must be two columns"),
+      shiny::need(is.numeric(input$p) && !is.na(input$p) && input$p > 0,
+              "p must be a positive number"),
+      shiny::need(length(input$indices) > 0, "choose at least one column")
+    )
+    y <- years()
+    win <- if (!is.null(y) && !is.null(input$window)) input$window
+    list(citations = input$citations, by = input$by,
+         years = if (!is.null(y)) input$years else FALSE,
+         sep = if (nzchar(input$sep)) input$sep else NULL,
+         counting = input$counting, since = win[1L], until = win[2L], p = input$p,
+         indices = input$indices)
+  })
+
+  table <- shiny::reactive({
+    d <- data()
+    s <- settings()
+    shiny::withProgress(message = "Computing the table", value = 0.3, {
+      res <- need_ok(suppressMessages(impact(
+        d, by = s$by, citations = s$citations, years = s$years, sep = s$sep,
+        counting = s$counting, since = s$since, until = s$until, p = s$p,
+        indices = s$indices)))
+      shiny::incProgress(0.7)
+    })
+    as.data.frame(res)
+  })
+
+  output$status <- shiny::renderUI({
+    tab <- table()
+    shiny::tags$p(sprintf("%d rows, one per value of \"%s\". Select a row to see its record.",
+                      nrow(tab), settings()$by))
+  })
+
+  output$table <- DT::renderDT({
+    tab <- table()
+    num <- names(tab)[vapply(tab, function(v) is.double(v) && any(v != round(v), na.rm = TRUE),
+                             TRUE)]
+    dt <- DT::datatable(tab, rownames = FALSE, selection = "single", filter = "none",
+                        options = list(pageLength = 10, scrollX = TRUE))
+    if (length(num)) dt <- DT::formatRound(dt, num, digits = 3)
+    dt
+  })
+
+  output$download <- shiny::downloadHandler(
+    filename = function() "zarvo-impact.csv",
+    content = function(file) utils::write.csv(table(), file, row.names = FALSE)
+  )
+
+  # the selected unit: its counts in the window, and the law of the table
+  selected <- shiny::reactive({
+    i <- input$table_rows_selected
+    shiny::req(length(i) == 1L)
+    tab <- table()
+    s <- settings()
+    d <- data()
+    unit <- tab[[s$by]][i]
+    keep <- rep(TRUE, nrow(d))
+    y <- years()
+    if (!is.null(y) && !is.null(s$since))
+      keep <- !is.na(y) & y >= s$since & y <= s$until
+    items <- app_unit_items(d, s$by, s$sep %||% "", unit, keep)
+    x <- suppressWarnings(as.numeric(d[[s$citations]][items]))
+    list(unit = unit, x = x[!is.na(x)], row = tab[i, , drop = FALSE],
+         pool = suppressWarnings(as.numeric(d[[s$citations]][keep])))
+  })
+
+  reference <- shiny::reactive({
+    pool <- selected()$pool
+    tryCatch(fit_pareto2(pool[!is.na(pool)]), error = function(e) conditionMessage(e))
+  })
+
+  output$record_title <- shiny::renderUI({
+    sel <- selected()
+    shiny::tags$h4(sprintf("%s: %d items (full counts)", sel$unit, length(sel$x)))
+  })
+
+  output$record <- shiny::renderPlot({
+    sel <- selected()
+    shiny::validate(shiny::need(length(sel$x) > 0, "this unit has no counts"))
+    need_ok(plot_record(sel$x, p = settings()$p,
+                        main = paste("Citation record of", sel$unit)))
+  })
+
+  output$record_indices <- shiny::renderTable({
+    row <- selected()$row
+    data.frame(index = names(row), value = vapply(row, function(v) format(v, digits = 6), ""),
+               check.names = FALSE)
+  }, striped = TRUE, spacing = "xs")
+
+  model <- shiny::reactive({
+    ref <- reference()
+    shiny::validate(shiny::need(!is.character(ref), paste("no law of the table:", ref)))
+    need_ok(hindex_model(selected()$x, reference = ref))
+  })
+
+  output$model <- shiny::renderPlot({
+    m <- model()
+    plot_hindex(m, main = sprintf("h-index of %d items against the table", m$n))
+  })
+
+  output$model_text <- shiny::renderPrint({
+    m <- model()
+    cat(sprintf("Reference: all %d items of the table in the window,\n", reference()$n))
+    cat(sprintf("Pareto II shape %.3g, scale %.3g\n\n", m$shape, m$scale))
+    cat(sprintf("observed h        %g\n", m$observed))
+    cat(sprintf("expected h        %.2f for %d items\n", m$expected, m$n))
+    cat(sprintf("central %g%%       %g to %g\n", 100 * m$level, m$interval[1], m$interval[2]))
+    cat(sprintf("percentile        %.1f\n", m$percentile))
+    cat(sprintf("P(H >= observed)  %.3g\n", m$p_upper))
+  })
+}
