@@ -114,7 +114,7 @@ app_read <- function(path) {
 
 app_data <- function(source, file) {
   switch(source,
-         sample = biblio,
+         sample = ZARVO::biblio,
          scopus = app_read(system.file("extdata", "scopus_sample.csv", package = "ZARVO")),
          upload = {
            if (is.null(file)) stop("choose a CSV file to upload")
@@ -148,9 +148,16 @@ app_server <- function(input, output, session) {
       shiny::validate(shiny::need(FALSE, conditionMessage(e))))
   }
   data <- shiny::reactive(need_ok(app_data(input$source, input$file)))
+  # what the other outputs see: nothing while there is a problem, which the
+  # status line alone reports
+  quiet <- function(r) shiny::reactive({
+    v <- tryCatch(r(), error = function(e) NULL)
+    shiny::req(v)
+  })
+  data_ok <- quiet(data)
 
   output$columns <- shiny::renderUI({
-    d <- data()
+    d <- data_ok()
     cols <- names(d)
     list(
       shiny::selectInput("citations", "Citation counts", cols, app_guess(d, "citations")),
@@ -161,7 +168,7 @@ app_server <- function(input, output, session) {
   })
 
   years <- shiny::reactive({
-    d <- data()
+    d <- data_ok()
     y <- input$years
     if (is.null(y) || !nzchar(y) || !(y %in% names(d))) return(NULL)
     v <- suppressWarnings(as.numeric(d[[y]]))
@@ -182,6 +189,10 @@ app_server <- function(input, output, session) {
     shiny::validate(
       shiny::need(input$citations %in% names(d), "choose the column of citation counts"),
       shiny::need(input$by %in% names(d), "choose the column of units"),
+      shiny::need(!(input$citations %in% names(d)) || is.numeric(d[[input$citations]]) ||
+                    all(is.na(d[[input$citations]])),
+                  sprintf("column \"%s\" holds no citation counts (numbers): choose the column of citation counts",
+                          input$citations)),
       shiny::need(input$citations != input$by, "the citation counts and the units must be two columns"),
       shiny::need(is.numeric(input$p) && !is.na(input$p) && input$p > 0,
               "p must be a positive number"),
@@ -208,6 +219,7 @@ app_server <- function(input, output, session) {
     })
     as.data.frame(res)
   })
+  table_ok <- quiet(table)
 
   output$status <- shiny::renderUI({
     tab <- table()
@@ -216,7 +228,7 @@ app_server <- function(input, output, session) {
   })
 
   output$table <- DT::renderDT({
-    tab <- table()
+    tab <- table_ok()
     num <- names(tab)[vapply(tab, function(v) is.double(v) && any(v != round(v), na.rm = TRUE),
                              TRUE)]
     dt <- DT::datatable(tab, rownames = FALSE, selection = "single", filter = "none",
@@ -227,14 +239,14 @@ app_server <- function(input, output, session) {
 
   output$download <- shiny::downloadHandler(
     filename = function() "zarvo-impact.csv",
-    content = function(file) utils::write.csv(table(), file, row.names = FALSE)
+    content = function(file) utils::write.csv(table_ok(), file, row.names = FALSE)
   )
 
   # the selected unit: its counts in the window, and the law of the table
   selected <- shiny::reactive({
     i <- input$table_rows_selected
     shiny::req(length(i) == 1L)
-    tab <- table()
+    tab <- table_ok()
     s <- settings()
     d <- data()
     unit <- tab[[s$by]][i]

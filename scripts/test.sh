@@ -9,7 +9,7 @@ r_out=$(mktemp); n_out=$(mktemp)
 trap 'rm -f "$r_out" "$n_out"' EXIT
 
 echo "== testthat (R_C_BOUNDS_CHECK=yes)"
-R_LIBS="$LIB${R_LIBS:+:$R_LIBS}" R_C_BOUNDS_CHECK=yes Rscript scripts/run-testthat.R \
+R_LIBS="$LIB${R_LIBS:+:$R_LIBS}" R_C_BOUNDS_CHECK=yes NOT_CRAN=true Rscript scripts/run-testthat.R \
   2>&1 | tee "$r_out"
 [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
 

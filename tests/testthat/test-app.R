@@ -32,7 +32,7 @@ test_that("the app computes, draws and downloads what impact() gives, in a brows
     if (up || !app$is_alive()) break
     Sys.sleep(0.2)
   }
-  expect_true(up, label = paste("the app serves", url, app$read_all_error()))
+  if (!up) fail(paste("the app does not serve", url, ":", app$read_error()))
 
   b <- tryCatch(chromote::ChromoteSession$new(width = 1500, height = 1100),
                 error = function(e) NULL)
@@ -91,7 +91,11 @@ test_that("the app computes, draws and downloads what impact() gives, in a brows
   }
 
   # select the first row: its record and its model are drawn
-  js("document.querySelector('#table tbody tr td').click(); true")
+  at <- js(paste0("(() => { const r = document.querySelector('#table tbody tr td')",
+                  ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()"))
+  for (type in c("mousePressed", "mouseReleased"))
+    b$Input$dispatchMouseEvent(type = type, x = at[[1]], y = at[[2]], button = "left",
+                               clickCount = 1)
   wait_for(paste0("['#record img', '#model img'].every(s => document.querySelector(s) && ",
                   "document.querySelector(s).src.startsWith('data:image/png'))"),
            "the plots of the selected row")
@@ -108,6 +112,8 @@ test_that("the app computes, draws and downloads what impact() gives, in a brows
   # a file that is no table of counts gives a message in the page
   bad <- tempfile(fileext = ".csv")
   writeLines(c("note", "\"system('touch /tmp/zarvo-app-pwned')\""), bad)
+  doc <- b$DOM$getDocument()
+  node <- b$DOM$querySelector(doc$root$nodeId, "#file")
   b$DOM$setFileInputFiles(files = list(bad), nodeId = node$nodeId)
   wait_for("$('.shiny-output-error-validation').text().length > 0", "the message for a bad file")
   expect_false(file.exists("/tmp/zarvo-app-pwned"))
