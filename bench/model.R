@@ -6,20 +6,7 @@
 source("bench/setup.R")
 before_commit <- "fb73681"
 lib <- file.path(outdir, "lib-model-before")
-if (!dir.exists(file.path(lib, "ZARVO"))) {
-  src <- file.path(tempdir(), "zarvo-before")
-  dir.create(src)
-  dir.create(lib, showWarnings = FALSE)
-  stopifnot(system(sprintf("git archive %s | tar -x -C %s", before_commit, shQuote(src))) == 0)
-  stopifnot(system2(file.path(R.home("bin"), "R"),
-                    c("CMD", "INSTALL", "-l", shQuote(lib), shQuote(src)),
-                    stdout = FALSE, stderr = FALSE) == 0)
-}
-in_process <- function(lib, code) {
-  out <- system2(file.path(R.home("bin"), "Rscript"), c("-e", shQuote(code)), stdout = TRUE,
-                 env = sprintf("R_LIBS=%s", lib))
-  as.numeric(tail(out, 1))
-}
+install_commit(before_commit, lib)
 timed <- function(m, call) sprintf(paste0(
   "suppressPackageStartupMessages(library(ZARVO)); set.seed(1); m <- %d; ",
   "n <- sample.int(1e6, m, TRUE); u <- runif(m); ",

@@ -58,20 +58,7 @@ d <- make_records(1e6)
 data_file <- file.path(outdir, "records.rds")
 saveRDS(d, data_file)
 old_lib <- file.path(outdir, "lib-old")
-if (!dir.exists(file.path(old_lib, "ZARVO"))) {
-  src <- file.path(tempdir(), "zarvo-old")
-  dir.create(src)
-  dir.create(old_lib, showWarnings = FALSE)
-  stopifnot(system(sprintf("git archive %s | tar -x -C %s", old_commit, shQuote(src))) == 0)
-  stopifnot(system2(file.path(R.home("bin"), "R"),
-                    c("CMD", "INSTALL", "-l", shQuote(old_lib), shQuote(src)),
-                    stdout = FALSE, stderr = FALSE) == 0)
-}
-in_process <- function(lib, code) {
-  out <- system2(file.path(R.home("bin"), "Rscript"), c("-e", shQuote(code)), stdout = TRUE,
-                 env = sprintf("R_LIBS=%s", lib))
-  as.numeric(tail(out, 1))
-}
+install_commit(old_commit, old_lib)
 timed <- function(call) sprintf(paste0(
   "suppressPackageStartupMessages(library(ZARVO)); d <- readRDS('%s'); ",
   "ts <- replicate(3, {gc(); system.time(%s)[['elapsed']]}); cat(median(ts))"), data_file, call)
