@@ -73,7 +73,7 @@ test_that("a compact sequence of the caller stays compact", {
   compact <- function(v) any(grepl("(compact)", capture.output(.Internal(inspect(v))),
                                    fixed = TRUE))
   for (f in list(h_index, g_index, s_statistic, rp_index, lp_index, e_index, a_index,
-                 tapered_h_index, maxprod)) {
+                 tapered_h_index, maxprod, impact)) {
     for (v in list(as.double(2e5:1), as.double(1:2e5), 2e5:1)) {
       expect_true(compact(v))
       f(v)
