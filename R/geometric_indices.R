@@ -101,6 +101,14 @@ linf_sorted <- function(x, n) {
   .C(C_index_lp_infinite, x, n, out = double(2L), NAOK = TRUE)$out
 }
 
+# Do the routine's powers, and the products of two of them, stay normal
+# doubles for n items with largest count top and smallest positive count
+# low?  Below p = 1e-4 the powers all lie within p log(n x) of 1 and their
+# differences keep fewer than 12 digits.
+lp_in_range <- function(p, n, top, low) {
+  p >= 1e-4 && p * (log(n) + max(log(top), 0)) < 700 && p * min(log(low), 0) > -700
+}
+
 # The l_p-index for finite p of a sorted record: the native routine where
 # its powers stay normal doubles, on the counts divided by the largest one
 # where only the counts take them out of range, and on the log scale
@@ -111,15 +119,9 @@ lp_finite <- function(x, n, p) {
     return(.C(C_index_lp_finite, x, n, p, integer(n + 1L), out = double(2L), NAOK = TRUE)$out)
   low <- x[x > 0]
   low <- low[length(low)]
-  limit <- 700
-  positions <- p * log(n)
-  # below p = 1e-4 the powers all lie within p log(n x) of 1 and their
-  # differences keep fewer than 12 digits
-  out <- if (p < 1e-4) {
-    NULL
-  } else if (positions + p * max(log(top), 0) < limit && p * min(log(low), 0) > -limit) {
+  out <- if (lp_in_range(p, n, top, low)) {
     .C(C_index_lp_finite, x, n, p, integer(n + 1L), out = double(2L), NAOK = TRUE)$out
-  } else if (positions < limit && p * log(top / low) < limit) {
+  } else if (lp_in_range(p, n, 1, low / top)) {
     r <- .C(C_index_lp_finite, x / top, n, p, integer(n + 1L), out = double(2L),
             NAOK = TRUE)$out
     c(r[1L], r[2L] * top)
@@ -147,14 +149,12 @@ lp_log_scale <- function(x, n, p) {
   eps <- 1e-9
   y <- c(x, 0)
   ly <- log(y)
-  # log(1 - e^-z) for z > 0, and 0 at z = Inf
-  l1m <- function(z) if (z <= log(2)) log(-expm1(-z)) else log1p(-exp(-z))
   edge <- function(s, t) {
     # minus the logs of ru and rv, Inf where the ratio is 0
     zu <- if (s == 0) Inf else -p * log(s / t)
     zv <- if (y[t + 1L] == 0) Inf else -p * log(y[t + 1L] / y[s + 1L])
-    both <- l1m(zu + zv)
-    c(lu = both - l1m(zv), lv = both - l1m(zu))
+    both <- log1mexp(zu + zv)
+    c(lu = both - log1mexp(zv), lv = both - log1mexp(zu))
   }
   below <- function(q, s, t) {
     e <- edge(s, t)
@@ -247,7 +247,7 @@ batch_rp_lp <- function(lay, p, rp = TRUE, lp = TRUE) {
     if (lp) {
       # counts of at least 1 whose powers stay in range go straight to the
       # routine; the others take the checks of lp_finite()
-      out <- if (r[n] >= 1 && p * (log(n) + max(log(r[1L]), 0)) < 700)
+      out <- if (r[n] >= 1 && lp_in_range(p, n, r[1L], 1))
         .C(C_index_lp_finite, r, n, p, integer(n + 1L), two, NAOK = TRUE)[[5L]]
       else lp_finite(r, n, p)
       a[i] <- out[1L]

@@ -67,27 +67,40 @@
 #' @name hindex-distribution
 NULL
 
-# Recycles the arguments of a distribution function, flags the invalid
-# parameter combinations and groups the points by distinct (n, shape, scale),
-# so that the native routine runs once per combination.
+# The arguments of the h-index distribution functions, recycled, with the
+# invalid parameter combinations flagged.
 hindex_setup <- function(v, n, shape, scale, vname) {
-  args <- list(v, n, shape, scale)
-  names(args) <- c(vname, "n", "shape", "scale")
+  s <- dist_setup(v, vname, list(n = n, shape = shape, scale = scale))
+  # beyond 2^53 whole numbers are no longer exact in double precision
+  s$bad <- !s$na & !(s$n >= 0 & s$n == floor(s$n) & s$n <= 2^53 & s$shape > 0 &
+                       is.finite(s$shape) & s$scale > 0 & is.finite(s$scale))
+  s
+}
+
+# The points v (named vname in errors) and the named list of parameters of
+# a distribution function, checked, recycled to the longest and made
+# double, with `na` marking the positions where any of them is missing.
+dist_setup <- function(v, vname, params) {
+  args <- c(stats::setNames(list(v), vname), params)
   for (nm in names(args)) check_numeric_param(args[[nm]], nm)
   len <- if (any(lengths(args) == 0L)) 0L else max(lengths(args))
   if (len > .Machine$integer.max)
     stop_arg(names(args)[which.max(lengths(args))],
              " must have at most 2^31 - 1 elements")
-  v <- rep_len(as.double(v), len)
-  n <- rep_len(as.double(n), len)
-  shape <- rep_len(as.double(shape), len)
-  scale <- rep_len(as.double(scale), len)
-  na <- is.na(v) | is.na(n) | is.na(shape) | is.na(scale)
-  # beyond 2^53 whole numbers are no longer exact in double precision
-  bad <- !na & !(n >= 0 & n == floor(n) & n <= 2^53 &
-                   shape > 0 & is.finite(shape) & scale > 0 & is.finite(scale))
-  list(v = v, n = n, shape = shape, scale = scale, na = na, bad = bad,
-       len = len)
+  args <- lapply(args, function(a) rep_len(as.double(a), len))
+  c(list(v = args[[1L]]), args[-1L],
+    list(params = names(params), na = Reduce(`|`, lapply(args, is.na)), len = len))
+}
+
+# Fills in NA (or NaN) where an argument is missing and NaN, with R's usual
+# warning, where the parameters are invalid (`s$bad`).
+dist_finish <- function(out, s) {
+  if (any(s$na)) out[s$na] <- Reduce(`+`, lapply(s[c("v", s$params)], `[`, s$na))
+  if (any(s$bad)) {
+    out[s$bad] <- NaN
+    warn_arg("NaNs produced")
+  }
+  out
 }
 
 # One native call over the points v for one parameter set; `which` is "d"
@@ -116,13 +129,9 @@ param_runs <- function(s, idx) {
   list(idx = idx[o], first = first, size = diff(c(first, m + 1L)))
 }
 
-# The positions idx split by distinct (n, shape, scale), told apart exactly;
-# one group when all are the same.
-param_groups <- function(s, idx) {
-  r <- param_runs(s, idx)
-  if (length(r$first) == 1L) return(list(r$idx))
-  unname(split(r$idx, rep.int(seq_along(r$first), r$size)))
-}
+# The positions of run g, and those of every run shorter than `least`.
+run_members <- function(r, g) r$idx[r$first[g] + seq_len(r$size[g]) - 1L]
+short_runs <- function(r, least) r$idx[rep.int(r$size < least, r$size)]
 
 # Runs the native routine `which` over the points `v[ok]`, once per distinct
 # (n, shape, scale) that holds several points; the points of parameter sets
@@ -132,13 +141,12 @@ hindex_native <- function(which, s, v, ok) {
   out <- rep(NA_real_, s$len)
   if (!any(ok)) return(out)
   r <- param_runs(s, which(ok))
-  shared <- r$size >= 8L
-  for (g in which(shared)) {
-    j <- r$idx[r$first[g] + seq_len(r$size[g]) - 1L]
+  for (g in which(r$size >= 8L)) {
+    j <- run_members(r, g)
     out[j] <- hindex_call(which, v[j], s$n[j[1L]], s$shape[j[1L]], s$scale[j[1L]])
   }
-  if (!all(shared)) {
-    j <- r$idx[rep.int(!shared, r$size)]
+  j <- short_runs(r, 8L)
+  if (length(j)) {
     out[j] <- if (which == "d") hindex_mass_vec(v[j], s$n[j], s$shape[j], s$scale[j])
               else hindex_cdf_vec(v[j], s$n[j], s$shape[j], s$scale[j])
   }
@@ -279,17 +287,6 @@ hindex_mass_log <- function(m, n, k, s) {
   out
 }
 
-# Fills in NA (or NaN) where an argument is missing and NaN, with R's usual
-# warning, where the parameters are invalid.
-hindex_finish <- function(out, s, v) {
-  if (any(s$na)) out[s$na] <- v[s$na] + s$n[s$na] + s$shape[s$na] + s$scale[s$na]
-  if (any(s$bad)) {
-    out[s$bad] <- NaN
-    warn_arg("NaNs produced")
-  }
-  out
-}
-
 # The smallest h in lo..hi for which passes(h, i) holds, by bisection for
 # all points at once; passes must be monotone in h and hold at hi.
 bisect_h <- function(lo, hi, passes) {
@@ -319,9 +316,8 @@ quantile_lower <- function(s, v, ok) {
       h >= n[i]
   }
   r <- param_runs(s, idx)
-  shared <- r$size >= 16L
-  for (g in which(shared)) {
-    j <- r$idx[r$first[g] + seq_len(r$size[g]) - 1L]
+  for (g in which(r$size >= 16L)) {
+    j <- run_members(r, g)
     nj <- n[j[1L]]
     tj <- target[j]
     ends <- c(which.min(tj), which.max(tj))
@@ -340,8 +336,8 @@ quantile_lower <- function(s, v, ok) {
         hindex_call("p", h, nj, k[j[1L]], sc[j[1L]]) >= tj[i])
     }
   }
-  if (!all(shared)) {
-    j <- r$idx[rep.int(!shared, r$size)]
+  j <- short_runs(r, 16L)
+  if (length(j)) {
     out[j] <- bisect_h(rep(0, length(j)), n[j], function(h, i) vec_passes(h, j[i]))
   }
   out[idx[v[idx] == 0]] <- 0
@@ -396,7 +392,7 @@ dhindex <- function(x, n, shape, scale, log = FALSE) {
   } else if (length(far)) {
     out[far] <- exp(lm)
   }
-  hindex_finish(out, s, v)
+  dist_finish(out, s)
 }
 
 #' @rdname hindex-distribution
@@ -427,7 +423,7 @@ phindex <- function(q, n, shape, scale, lower.tail = TRUE, log.p = FALSE) {
     if (any(mid))
       out[mid] <- hindex_upper(h[mid], s$n[mid], s$shape[mid], s$scale[mid], log.p)
   }
-  hindex_finish(out, s, s$v)
+  dist_finish(out, s)
 }
 
 #' @rdname hindex-distribution
@@ -474,7 +470,7 @@ qhindex <- function(p, n, shape, scale, lower.tail = TRUE, log.p = FALSE) {
     out[j] <- lo
   }
   if (any(badp)) s$bad <- s$bad | badp
-  hindex_finish(out, s, s$v)
+  dist_finish(out, s)
 }
 
 #' @rdname hindex-distribution

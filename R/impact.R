@@ -243,11 +243,8 @@ impact <- function(x, by = NULL, p = 2, na.rm = FALSE, years = NULL,
   p <- check_p(p)
   check_flag(na.rm, "na.rm")
   check_flag(parallel, "parallel")
-  x <- as.double(check_counts_type(x))
+  x <- own_copy(as.double(check_counts_type(x)))
   n <- length(x)
-  # a copy of what may be a compact sequence, which ordering would expand
-  # in the caller's object
-  if (n > 65536L && maybe_compact(x)) x <- x[seq_len(n)]
   cols <- grouping_columns(by, n)
   years <- check_years(years, n)
   authors <- check_authors(authors, n)

@@ -55,32 +55,16 @@
 #' @name pareto2
 NULL
 
-# Recycles the arguments of a law function and flags NA and invalid
-# parameters (NA in, NA out; invalid in, NaN out).
+# The arguments of a law function, recycled, with its invalid parameters
+# flagged (NA in, NA out; invalid in, NaN out: see dist_setup()).
 law_setup <- function(v, shape, scale, vname) {
-  check_numeric_param(v, vname)
-  check_numeric_param(shape, "shape")
-  check_numeric_param(scale, "scale")
-  len <- if (length(v) && length(shape) && length(scale))
-    max(length(v), length(shape), length(scale)) else 0L
-  v <- rep_len(as.double(v), len)
-  k <- rep_len(as.double(shape), len)
-  s <- rep_len(as.double(scale), len)
-  na <- is.na(v) | is.na(k) | is.na(s)
-  bad <- !na & !(k > 0 & is.finite(k) & s > 0 & is.finite(s))
-  list(v = v, k = k, s = s, na = na, bad = bad, ok = !na & !bad, len = len)
+  a <- dist_setup(v, vname, list(shape = shape, scale = scale))
+  a$bad <- !a$na & !(a$shape > 0 & is.finite(a$shape) & a$scale > 0 & is.finite(a$scale))
+  a$ok <- !a$na & !a$bad
+  a
 }
 
-law_finish <- function(out, a) {
-  if (any(a$na)) out[a$na] <- a$v[a$na] + a$k[a$na] + a$s[a$na]
-  if (any(a$bad)) {
-    out[a$bad] <- NaN
-    warn_arg("NaNs produced")
-  }
-  out
-}
-
-# log(1 - exp(-a)) for a >= 0 without loss of accuracy.
+# log(1 - exp(-a)) for a >= 0 without loss of accuracy (0 at a = Inf).
 log1mexp <- function(a) ifelse(a <= log(2), log(-expm1(-a)), log1p(-exp(-a)))
 
 #' @rdname pareto2
@@ -91,9 +75,9 @@ dpareto2 <- function(x, shape, scale, log = FALSE) {
   out <- rep(NA_real_, a$len)
   i <- a$ok & a$v >= 0
   out[a$ok & !(a$v >= 0)] <- if (log) -Inf else 0
-  ld <- base::log(a$k[i]) - base::log(a$s[i]) - (a$k[i] + 1) * log1p(a$v[i] / a$s[i])
+  ld <- base::log(a$shape[i]) - base::log(a$scale[i]) - (a$shape[i] + 1) * log1p(a$v[i] / a$scale[i])
   out[i] <- if (log) ld else exp(ld)
-  law_finish(out, a)
+  dist_finish(out, a)
 }
 
 #' @rdname pareto2
@@ -105,12 +89,12 @@ ppareto2 <- function(q, shape, scale, lower.tail = TRUE, log.p = FALSE) {
   out <- rep(NA_real_, a$len)
   i <- which(a$ok)
   # -log(1 - F(q)) = k log(1 + q / s), 0 below 0
-  e <- a$k[i] * log1p(pmax(a$v[i], 0) / a$s[i])
+  e <- a$shape[i] * log1p(pmax(a$v[i], 0) / a$scale[i])
   out[i] <- if (lower.tail && log.p) log1mexp(e)
             else if (lower.tail) -expm1(-e)
             else if (log.p) -e
             else exp(-e)
-  law_finish(out, a)
+  dist_finish(out, a)
 }
 
 #' @rdname pareto2
@@ -130,8 +114,8 @@ qpareto2 <- function(p, shape, scale, lower.tail = TRUE, log.p = FALSE) {
        else if (lower.tail) -log1p(-v)
        else if (log.p) -v
        else -base::log(v)
-  out[i] <- a$s[i] * expm1(e / a$k[i])
-  law_finish(out, a)
+  out[i] <- a$scale[i] * expm1(e / a$shape[i])
+  dist_finish(out, a)
 }
 
 #' @rdname pareto2
@@ -170,11 +154,11 @@ ddpareto2 <- function(x, shape, scale, log = FALSE) {
   out <- rep(NA_real_, a$len)
   i <- which(a$ok & whole & v >= 0 & is.finite(v))
   out[a$ok & !(whole & v >= 0 & is.finite(v))] <- if (log) -Inf else 0
-  c <- round(v[i]); k <- a$k[i]; s <- a$s[i]
+  c <- round(v[i]); k <- a$shape[i]; s <- a$scale[i]
   # (s / (s + c))^k (1 - (1 - 1 / (s + c + 1))^k)
   lm <- -k * log1p(c / s) + base::log(-expm1(-k * log1p(1 / (s + c))))
   out[i] <- if (log) lm else exp(lm)
-  law_finish(out, a)
+  dist_finish(out, a)
 }
 
 #' @rdname pareto2

@@ -82,6 +82,7 @@ prepare_record <- function(x, na.rm = FALSE, nonneg = TRUE, arg = "x") {
     stop_arg("na.rm must be TRUE or FALSE")
   x0 <- x # for the position of a bad value (no copy)
   n <- length(x)
+  x <- own_copy(x)
   # A record that is visibly out of order in its first pairs is sorted at
   # once (sorting drops NA and NaN, which the change of length reveals);
   # only a record that may be sorted pays for the full check of its order.
@@ -102,13 +103,9 @@ prepare_record <- function(x, na.rm = FALSE, nonneg = TRUE, arg = "x") {
       if (!na.rm) return(NULL)
     }
     # short records by primitives alone, which cost less than is.unsorted()
-    if (n > 1L && (if (n <= 64L) any(x[-1L] > x[-n]) else unsorted_desc(x)))
+    if (n > 1L && (if (n <= 64L) any(x[-1L] > x[-n]) else is.unsorted(-x)))
       x <- sort_desc(x)
   }
-  # A long sequence of unit steps may be one of R's compact sequences,
-  # which .C would expand in place (in the caller's object): the routines
-  # get a copy of it instead.
-  if (n > 65536L && maybe_compact(x)) x <- x[seq_len(n)]
   # Sorted: the extremes are the two ends.
   if (n > 0L && (x[1L] == Inf || x[n] == -Inf || nonneg && x[n] < 0))
     check_count_values(x0[!is.na(x0)], nonneg, arg, x0)
@@ -141,33 +138,19 @@ check_count_values <- function(x, nonneg = TRUE, arg = "x", x0 = x, where = NULL
   stop_arg(arg, " must not contain negative citation counts: ", at)
 }
 
-# Is x out of non-increasing order?  Long vectors are checked in blocks
-# taken by subsetting, which neither copies the whole vector nor expands a
-# compact sequence (arithmetic on it would).
-unsorted_desc <- function(x) {
-  n <- length(x)
-  block <- 65536
-  if (n <= block) return(is.unsorted(-x))
-  for (s in seq.int(1, by = block - 1, length.out = ceiling((n - 1) / (block - 1)))) {
-    if (is.unsorted(-x[s:min(n, s + block - 1)])) return(TRUE)
-  }
-  FALSE
-}
-
 # Sorts in non-increasing order, dropping NA and NaN.  Quicksort: for
 # doubles in decreasing order it beats R's radix sort at every length
 # measured (10 to 10^7), and its fixed cost is the smallest.
-sort_desc <- function(x) {
-  # sorted from a copy where x may be a compact sequence, which sorting
-  # would expand in the caller's object
-  if (length(x) > 65536L && maybe_compact(x)) x <- x[seq_len(length(x))]
-  sort.int(x, decreasing = TRUE, method = "quick")
-}
+sort_desc <- function(x) sort.int(x, decreasing = TRUE, method = "quick")
 
-# Could x be one of R's compact sequences (unit steps from end to end)?
-maybe_compact <- function(x) {
+# x itself, or a copy where x may be one of R's compact sequences (unit
+# steps from end to end), which arithmetic, sorting and .C would expand in
+# place, in the caller's object.  Subsetting reads it without expanding it.
+own_copy <- function(x) {
   n <- length(x)
-  isTRUE(abs(x[2L] - x[1L]) == 1 && abs(x[n] - x[1L]) == n - 1)
+  if (n > 65536L && isTRUE(abs(x[2L] - x[1L]) == 1 && abs(x[n] - x[1L]) == n - 1))
+    x[seq_len(n)]
+  else x
 }
 
 # A record that functions without an NA result (fits, models, plots) need

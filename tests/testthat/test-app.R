@@ -77,8 +77,7 @@ test_that("the app computes, draws and downloads what impact() gives, in a brows
            "the table by author")
   shot("2-uploaded.png")
 
-  scopus <- utils::read.csv(csv, check.names = FALSE, stringsAsFactors = FALSE,
-                            strip.white = TRUE, na.strings = c("", "NA"))
+  scopus <- app_read(csv)
   want <- as.data.frame(suppressMessages(impact(scopus, by = "Authors", citations = "Cited by",
                                                years = "Year",
                                                indices = app_default_indices)))
