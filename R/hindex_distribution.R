@@ -31,7 +31,7 @@
 #' @param nn the number of values to draw; if `length(nn) > 1`, its length
 #'   is taken.
 #' @param n the number of items in the record: whole numbers from 0 to
-#'   \eqn{2^{53}}.
+#'   \eqn{2^{53}}{2^53}.
 #' @param shape,scale the Pareto type II shape \eqn{k > 0} and scale
 #'   \eqn{s > 0}.
 #' @param log,log.p logical: are probabilities given as their logarithms?

@@ -20,7 +20,7 @@ rhindex(nn, n, shape, scale)
 \item{x, q}{vectors of h values.}
 
 \item{n}{the number of items in the record: whole numbers from 0 to
-\eqn{2^{53}}.}
+\eqn{2^{53}}{2^53}.}
 
 \item{shape, scale}{the Pareto type II shape \eqn{k > 0} and scale
 \eqn{s > 0}.}

@@ -32,20 +32,20 @@ largest product of a rank and its citation count).
 }
 \details{
 Among ellipses with equal products the one with the fewest items is
-chosen. Counts that lie within \eqn{10^{-9}} of the level above them count
+chosen. Counts that lie within \eqn{10^{-9}}{10^-9} of the level above them count
 as the same level. The native routine works on the p-th power scale, on
 the points \eqn{(i^p, x_{(i+1)}^p)}{(i^p, x_(i+1)^p)}, which is exact up
 to rounding as long as every power and every product of two powers is
 a normal double: \eqn{p \log(n \max(x_{(1)}, 1)) < 700}{p log(n max(x_(1), 1)) < 700} and
-no positive count below 1 has its p-th power below \eqn{e^{-700}}. Where
+no positive count below 1 has its p-th power below \eqn{e^{-700}}{e^-700}. Where
 the counts alone leave that range, they are divided by the largest count
 first (the index scales with the citation axis). Beyond it, for large
 \eqn{p} or long records (\eqn{p > 700 / \log n}{p > 700 / log(n)}, so
 \eqn{p > 101} for 1000 items), the same geometry is computed on the log
 scale in R, where each test compares ratios of powers that cannot
-overflow; the result is then exact to about \eqn{10^{-12}} and tends to
+overflow; the result is then exact to about \eqn{10^{-12}}{10^-12} and tends to
 the \eqn{l_\infty}{l_inf} rectangle as \eqn{p} grows. Small \eqn{p}
-(below \eqn{10^{-4}}) also takes the log scale, where the powers are too
+(below \eqn{10^{-4}}{10^-4}) also takes the log scale, where the powers are too
 close to 1 for the routine; as \eqn{p} goes to 0 the index tends to
 \eqn{(n, x_{(1)})}{(n, x_(1))}, the corners on the two axes.
 }
