@@ -1,5 +1,7 @@
 # Peak R memory of each single-record function and of impact(), as a
-# multiple of the input, each in a fresh process: the record is made, the
+# multiple of the input, each in a fresh process: the record (Pareto II
+# counts, shape 1.5, scale 4, drawn by base R alone, so that releases are
+# measured on the same footing) is made, the
 # counters of gc() are reset, the function runs, and the largest memory in
 # use beyond the input is read from gc()'s "max used".
 # Usage: Rscript bench/memory.R OUTDIR [LOG2_N]   (make bench-r)
@@ -14,7 +16,7 @@ calls <- c("h_index(x)", "g_index(x)", "s_statistic(x)", "rp_index(x)", "rp_inde
 peak <- function(call, sorted) {
   code <- sprintf(paste0(
     "suppressPackageStartupMessages(library(ZARVO)); set.seed(1); ",
-    "x <- floor(rpareto2(2^%d, 1.5, 4)); %s",
+    "x <- floor(4 * expm1(-log1p(-runif(2^%d)) / 1.5)); %s",
     "invisible(gc(reset = TRUE)); base <- sum(gc()[, 2]); ",
     "invisible(%s); cat(sum(gc()[, 6]) - base)"), k,
     if (sorted) "x <- sort(x, decreasing = TRUE); " else "", call)
