@@ -67,6 +67,7 @@ for group in "$@"; do
       want_rpkg knitr r-cran-knitr
       want_rpkg rmarkdown r-cran-rmarkdown
       want_deb pandoc
+      want_deb libjs-katex
       want_deb chromium ;;
     sanitize|fuzz)
       want_rpkg testthat r-cran-testthat
