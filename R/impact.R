@@ -66,6 +66,30 @@
 #'   \eqn{1/k} for each).
 #' @param since,until the first and the last year of publication to keep,
 #'   or `NULL`.
+#' @param normalise for a data frame: `NULL`, or the names of the columns
+#'   that define each item's reference set (field, year, document type, such
+#'   as `c("WC", "PY", "DT")`); adds the field-normalised columns (see Field
+#'   normalisation).
+#' @param reference_table with `normalise`: `NULL` (the items of `x` are the
+#'   reference) or a larger data frame with the same columns that supplies
+#'   the reference sets, as in [item_scores()].
+#' @param min_reference with `normalise`: the least number of items
+#'   (counted fractionally) of a reference set whose items get scores.
+#' @section Field normalisation:
+#' With `normalise`, each item is scored against its reference set by
+#' [item_scores()] (whose help page states the definitions and their
+#' sources), and the table gains, per unit, `tncs` and `mncs` (the total and
+#' the mean normalised citation score), `p_top1`, `p_top10`, `p_top50` (the
+#' number of the unit's items in the top 1 %, 10 % and 50 % of their
+#' reference sets, ties at a boundary counted by their share), `pp_top1`,
+#' `pp_top10`, `pp_top50` (those numbers over the unit's scored items) and
+#' `mean_percentile`. With `counting = "fractional"` an item shared by
+#' \eqn{k} units weighs \eqn{1/k} in every sum and in the number of items
+#' they are divided by, as in the Leiden Ranking. Items without a score (no
+#' reference set, or one smaller than `min_reference`, counted by a message)
+#' are left out of these columns, and a unit without scored items has `NA`
+#' there; `tncs` and `mncs` also leave out items whose reference set has no
+#' citations.
 #' @section Bibliographic tables:
 #' For a data frame, `by`, `citations`, `years` and `authors` name its
 #' columns. Without them, the columns of three common layouts are found by
@@ -227,7 +251,11 @@
 impact <- function(x, by = NULL, p = 2, na.rm = FALSE, years = NULL,
                    authors = NULL, now = NULL, indices = NULL, parallel = FALSE,
                    citations = NULL, sep = ";", counting = "full", since = NULL,
-                   until = NULL) {
+                   until = NULL, normalise = NULL, reference_table = NULL,
+                   min_reference = 10) {
+  if (!is.null(normalise) && !is.data.frame(x) && !inherits(x, "tbl_lazy"))
+    stop_arg("normalise needs a bibliographic table: give impact() a data frame with ",
+             "one row per item and the columns of its field, year or document type")
   if (inherits(x, "tbl_lazy"))
     return(impact_database(x, by = by, citations = citations, years = years,
                            authors = authors, now = now, indices = indices,
@@ -236,7 +264,9 @@ impact <- function(x, by = NULL, p = 2, na.rm = FALSE, years = NULL,
     return(impact_frame(x, by = by, citations = citations, years = years,
                         authors = authors, sep = sep, counting = counting,
                         since = since, until = until, now = now, na.rm = na.rm,
-                        p = p, indices = indices, parallel = parallel))
+                        p = p, indices = indices, parallel = parallel,
+                        normalise = normalise, reference_table = reference_table,
+                        min_reference = min_reference))
   if (!identical(counting, "full"))
     stop_arg("counting = \"fractional\" needs a bibliographic table: give impact() a data ",
              "frame whose unit field names the units that share each item")

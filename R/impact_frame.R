@@ -82,7 +82,8 @@ field_elements <- function(v, sep, name) {
 `%||%` <- function(a, b) if (is.null(a)) b else a
 
 impact_frame <- function(data, by, citations, years, authors, sep, counting, since,
-                         until, now, na.rm, p, indices, parallel) {
+                         until, now, na.rm, p, indices, parallel, normalise = NULL,
+                         reference_table = NULL, min_reference = 10) {
   counting <- check_choice(counting, c("full", "fractional"), "counting")
   cols <- names(data)
   by <- if (is.null(by)) default_column(cols, "by") else check_columns(by, "by", cols, TRUE)
@@ -166,6 +167,10 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
   res <- impact(cites, by = units, p = p, na.rm = na.rm,
                 years = if (!is.null(y)) y[item], authors = if (!is.null(n_auth)) n_auth[item],
                 now = now, indices = indices, parallel = parallel)
+  if (!is.null(normalise)) {
+    sc <- normalised_scores(data, normalise, citations, reference_table, sep, min_reference)
+    res <- cbind(res, normalised_unit_columns(sc, item, units, share))
+  }
   if (!is.null(share)) {
     # an item shared by k units counts 1/k for each
     if ("items" %in% names(res)) {

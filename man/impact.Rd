@@ -18,7 +18,10 @@ impact(
   sep = ";",
   counting = "full",
   since = NULL,
-  until = NULL
+  until = NULL,
+  normalise = NULL,
+  reference_table = NULL,
+  min_reference = 10
 )
 }
 \arguments{
@@ -73,6 +76,18 @@ for single values.}
 
 \item{since, until}{the first and the last year of publication to keep,
 or \code{NULL}.}
+
+\item{normalise}{for a data frame: \code{NULL}, or the names of the columns
+that define each item's reference set (field, year, document type, such
+as \code{c("WC", "PY", "DT")}); adds the field-normalised columns (see Field
+normalisation).}
+
+\item{reference_table}{with \code{normalise}: \code{NULL} (the items of \code{x} are the
+reference) or a larger data frame with the same columns that supplies
+the reference sets, as in \code{\link[=item_scores]{item_scores()}}.}
+
+\item{min_reference}{with \code{normalise}: the least number of items
+(counted fractionally) of a reference set whose items get scores.}
 }
 \value{
 A data frame with one row per record, sorted by group (one row
@@ -146,6 +161,24 @@ with age 1 (see \link{time-author-indices}). No column depends on the order
 of the rows: items tied on their count enter the h-core by increasing
 number of authors.
 }
+\section{Field normalisation}{
+
+With \code{normalise}, each item is scored against its reference set by
+\code{\link[=item_scores]{item_scores()}} (whose help page states the definitions and their
+sources), and the table gains, per unit, \code{tncs} and \code{mncs} (the total and
+the mean normalised citation score), \code{p_top1}, \code{p_top10}, \code{p_top50} (the
+number of the unit's items in the top 1 \%, 10 \% and 50 \% of their
+reference sets, ties at a boundary counted by their share), \code{pp_top1},
+\code{pp_top10}, \code{pp_top50} (those numbers over the unit's scored items) and
+\code{mean_percentile}. With \code{counting = "fractional"} an item shared by
+\eqn{k} units weighs \eqn{1/k} in every sum and in the number of items
+they are divided by, as in the Leiden Ranking. Items without a score (no
+reference set, or one smaller than \code{min_reference}, counted by a message)
+are left out of these columns, and a unit without scored items has \code{NA}
+there; \code{tncs} and \code{mncs} also leave out items whose reference set has no
+citations.
+}
+
 \section{Bibliographic tables}{
 
 For a data frame, \code{by}, \code{citations}, \code{years} and \code{authors} name its
