@@ -15,10 +15,16 @@
 #' as one minus the lower tail, and so are the masses in the upper half of
 #' the distribution (as differences of upper tails), so that small
 #' probabilities keep their relative accuracy. On the log scale (`log`,
-#' `log.p`) the values are computed in log space (R's `pbeta()` with
-#' `log.p = TRUE`, and the leading term of its series where even
-#' \eqn{1 - F(h + 1)} underflows), so that probabilities far below the
-#' double range keep their logarithms. `qhindex` searches the tail and the
+#' `log.p`) the values are the logarithms of the linear ones wherever those
+#' are normal doubles (near 1, the logarithm of one minus the other tail);
+#' where a tail falls below \eqn{2^{-1000}}{2^-1000} it is computed in log
+#' space, as the binomial tail \eqn{P(\mathrm{Bin}(n, 1 - F(h + 1)) \le
+#' h)}{P(Bin(n, 1 - F(h + 1)) <= h)} (or its upper counterpart): its term at
+#' \eqn{h} from [dbinom()] in log space times the continued fraction of
+#' the incomplete beta function, which converges within a few terms there.
+#' Probabilities far below the double range thus keep their logarithms, for
+#' records of any size, and the distribution function stays monotone on
+#' both scales. `qhindex` searches the tail and the
 #' scale it is given: with `lower.tail = FALSE` it returns the smallest
 #' \eqn{h} with \eqn{P(H > h) \le p}, as [qbinom()] does, exact far into
 #' the upper tail.
@@ -50,6 +56,11 @@
 #'   David, H. A. and Nagaraja, H. N. (2003). *Order Statistics*, 3rd ed.
 #'   Wiley, Section 2.1 (the distribution of an order statistic as an
 #'   incomplete beta function).
+#'
+#'   Press, W. H., Teukolsky, S. A., Vetterling, W. T. and Flannery, B. P.
+#'   (2007). *Numerical Recipes*, 3rd ed. Cambridge University Press,
+#'   Sections 5.2 and 6.4 (the continued fraction of the incomplete beta
+#'   function and its evaluation).
 #'
 #'   Hirsch, J. E. (2005). An index to quantify an individual's scientific
 #'   research output. *Proceedings of the National Academy of Sciences*,
@@ -218,71 +229,62 @@ hindex_upper <- function(h, n, k, s, log.p = FALSE) {
   stats::pbeta(exp(log_survival(h, k, s)), h + 1, n - h)
 }
 
-# log P(H > h), h in 0..n - 1, in log space throughout.  Where 1 - F(h + 1)
-# underflows, the leading term of I_x(a, b) = x^a / (a B(a, b)) (1 + O(x))
-# gives the logarithm.
+# The logarithm of a tail probability on the linear scale, `lin`, where
+# that is a normal double (log1p of its complement `other()` where it is
+# above 1/2, so that logarithms near 0 keep their digits), and `far()` on
+# the positions where it underflows.  The linear values below 2^-1000 are
+# not trusted: there the tail is summed in log space.
+tail_log <- function(lin, other, far) {
+  out <- log(lin)
+  hi <- which(lin > 0.5)
+  if (length(hi)) out[hi] <- log1p(-other(hi))
+  lost <- which(!(lin >= 2^-1000))
+  if (length(lost)) out[lost] <- far(lost)
+  out
+}
+
+# log P(H > h), h in 0..n - 1.  P(H > h) = P(Bin(n, 1 - F(h + 1)) >= h + 1);
+# far in the tail that binomial tail is taken in log space
+# (binom_upper_log()).
 hindex_upper_log <- function(h, n, k, s) {
   lx <- log_survival(h, k, s)
-  out <- suppressWarnings(stats::pbeta(exp(lx), h + 1, n - h, log.p = TRUE))
-  tiny <- which(lx < -700)
-  if (length(tiny)) {
-    a <- h[tiny] + 1
-    out[tiny] <- a * lx[tiny] - log(a) - lbeta(a, n[tiny] - h[tiny])
-  }
-  # where the series of pbeta underflows, the tail of the binomial count
-  # of items that reach h + 1, P(H > h) = P(Bin(n, 1 - F) >= h + 1), is
-  # summed in log space
-  lost <- which(out == -Inf & lx > -700)
-  if (length(lost))
-    out[lost] <- binom_tail_log(h[lost] + 1, n[lost], exp(lx[lost]), 1)
-  out
+  tail_log(stats::pbeta(exp(lx), h + 1, n - h),
+           function(i) stats::pbeta(-expm1(lx[i]), n[i] - h[i], h[i] + 1),
+           function(i) binom_upper_log(h[i], n[i], lx[i]))
 }
 
-# log P(H <= h), h in 0..n - 1: log I_F(n - h, h + 1), with F = F(h + 1)
-# from its complement without cancellation.
+# log P(H <= h), h in 0..n - 1.  P(H <= h) = P(Bin(n, 1 - F(h + 1)) <= h),
+# far in the tail in log space (binom_lower_log()).
 hindex_lower_log <- function(h, n, k, s) {
   lx <- log_survival(h, k, s)
-  out <- suppressWarnings(stats::pbeta(-expm1(lx), n - h, h + 1, log.p = TRUE))
-  # P(H <= h) = P(Bin(n, 1 - F) <= h), summed in log space where the series
-  # of pbeta underflows
-  lost <- which(out == -Inf & lx > -Inf)
-  if (length(lost))
-    out[lost] <- binom_tail_log(h[lost], n[lost], exp(lx[lost]), -1)
-  out
-}
-
-# log sum of the binomial masses P(Bin(n, pr) = j) from j = j0 away from
-# the mode (dir = -1: j0, j0 - 1, ..., 0; dir = 1: j0, ..., n), for far
-# tails, where the terms fall off geometrically: the sum stops once a term
-# is below e^-40 of the total.
-binom_tail_log <- function(j0, n, pr, dir) {
-  total <- stats::dbinom(j0, n, pr, log = TRUE)
-  j <- j0
-  open <- is.finite(total)
-  while (any(open)) {
-    i <- which(open)
-    j[i] <- j[i] + dir
-    inside <- j[i] >= 0 & j[i] <= n[i]
-    t <- rep(-Inf, length(i))
-    t[inside] <- stats::dbinom(j[i][inside], n[i][inside], pr[i][inside], log = TRUE)
-    big <- pmax(total[i], t)
-    total[i] <- big + log1p(exp(pmin(total[i], t) - big))
-    open[i] <- inside & t > total[i] - 40
-  }
-  total
+  tail_log(stats::pbeta(-expm1(lx), n - h, h + 1),
+           function(i) stats::pbeta(exp(lx[i]), h[i] + 1, n[i] - h[i]),
+           function(i) binom_lower_log(h[i], n[i], lx[i]))
 }
 
 # log P(H = m) for whole m in 0..n: the difference of the two lower tails
 # where they are small, of the two upper tails where those are, taken in
-# log space (log(a - b) = log a + log1p(-b / a)).
+# log space (log(a - b) = log a + log(1 - exp(b - a))).  A difference lost
+# to rounding gives a mass of 0, never a negative one.
 hindex_mass_log <- function(m, n, k, s) {
-  lower <- function(h) ifelse(h < 0, -Inf, ifelse(h >= n, 0, hindex_lower_log(pmax(h, 0), n, k, s)))
-  upper <- function(h) ifelse(h < 0, 0, ifelse(h >= n, -Inf, hindex_upper_log(pmin(pmax(h, 0), n - 1), n, k, s)))
-  la <- lower(m)
+  at <- function(f, h, i, below, above) {
+    out <- rep(below, length(i))
+    out[h >= n[i]] <- above
+    j <- which(h >= 0 & h < n[i])
+    if (length(j)) out[j] <- f(h[j], n[i][j], k[i][j], s[i][j])
+    out
+  }
+  lower <- function(h, i) at(hindex_lower_log, h, i, -Inf, 0)
+  upper <- function(h, i) at(hindex_upper_log, h, i, 0, -Inf)
+  all <- seq_along(m)
+  la <- lower(m, all)
   use_lower <- la < log(0.5)
-  a <- ifelse(use_lower, la, upper(m - 1))
-  b <- ifelse(use_lower, lower(m - 1), upper(m))
-  out <- a + log1p(-exp(b - a))
+  a <- la; b <- numeric(length(m))
+  lo <- which(use_lower); up <- which(!use_lower)
+  b[lo] <- lower(m[lo] - 1, lo)
+  a[up] <- upper(m[up] - 1, up)
+  b[up] <- upper(m[up], up)
+  out <- a + log1mexp(pmax(a - b, 0))
   out[a == -Inf] <- -Inf
   out
 }

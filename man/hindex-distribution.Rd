@@ -61,10 +61,16 @@ and \eqn{P(H \le n) = 1}. The values are exact up to the accuracy of
 as one minus the lower tail, and so are the masses in the upper half of
 the distribution (as differences of upper tails), so that small
 probabilities keep their relative accuracy. On the log scale (\code{log},
-\code{log.p}) the values are computed in log space (R's \code{pbeta()} with
-\code{log.p = TRUE}, and the leading term of its series where even
-\eqn{1 - F(h + 1)} underflows), so that probabilities far below the
-double range keep their logarithms. \code{qhindex} searches the tail and the
+\code{log.p}) the values are the logarithms of the linear ones wherever those
+are normal doubles (near 1, the logarithm of one minus the other tail);
+where a tail falls below \eqn{2^{-1000}}{2^-1000} it is computed in log
+space, as the binomial tail \eqn{P(\mathrm{Bin}(n, 1 - F(h + 1)) \le
+h)}{P(Bin(n, 1 - F(h + 1)) <= h)} (or its upper counterpart): its term at
+\eqn{h} from \code{\link[=dbinom]{dbinom()}} in log space times the continued fraction of
+the incomplete beta function, which converges within a few terms there.
+Probabilities far below the double range thus keep their logarithms, for
+records of any size, and the distribution function stays monotone on
+both scales. \code{qhindex} searches the tail and the
 scale it is given: with \code{lower.tail = FALSE} it returns the smallest
 \eqn{h} with \eqn{P(H > h) \le p}, as \code{\link[=qbinom]{qbinom()}} does, exact far into
 the upper tail.
@@ -88,6 +94,11 @@ Chapman and Hall/CRC.
 David, H. A. and Nagaraja, H. N. (2003). \emph{Order Statistics}, 3rd ed.
 Wiley, Section 2.1 (the distribution of an order statistic as an
 incomplete beta function).
+
+Press, W. H., Teukolsky, S. A., Vetterling, W. T. and Flannery, B. P.
+(2007). \emph{Numerical Recipes}, 3rd ed. Cambridge University Press,
+Sections 5.2 and 6.4 (the continued fraction of the incomplete beta
+function and its evaluation).
 
 Hirsch, J. E. (2005). An index to quantify an individual's scientific
 research output. \emph{Proceedings of the National Academy of Sciences},

@@ -189,3 +189,44 @@ test_that("parameter sets of their own give what a shared set gives", {
   qq <- qhindex(pp, 1e6, 0.2, 1)
   expect_identical(qq, vapply(pp, function(v) qhindex(v, 1e6, 0.2, 1), 0))
 })
+
+# log P(Bin(n, p) <= j), summed from j down to 0 in log space with
+# dbinom(log = TRUE): a reference that does not go through pbeta
+ref_binom_lower_log <- function(j, n, p) {
+  vapply(seq_along(j), function(i) {
+    l <- stats::dbinom(0:j[i], n, p[i], log = TRUE)
+    max(l) + log(sum(exp(l - max(l))))
+  }, 0)
+}
+
+test_that("far lower tails of large records: no NaN, monotone, log equal to log of linear", {
+  # the cases of the report, then a grid of large records
+  expect_equal(phindex(34, 1e6, 2, 1, log.p = TRUE), -634.3649, tolerance = 1e-6)
+  cases <- expand.grid(n = c(1e4, 1e5, 1e6), k = c(0.5, 2, 5), s = c(1, 10))
+  for (r in seq_len(nrow(cases))) {
+    n <- cases$n[r]; k <- cases$k[r]; s <- cases$s[r]
+    lab <- sprintf("n = %g, k = %g, s = %g", n, k, s)
+    top <- qhindex(1e-15, n, k, s, lower.tail = FALSE)
+    h <- 0:top
+    expect_silent(lp <- phindex(h, n, k, s, log.p = TRUE))
+    p <- phindex(h, n, k, s)
+    ld <- dhindex(h, n, k, s, log = TRUE)
+    d <- dhindex(h, n, k, s)
+    expect_false(anyNA(c(lp, p, ld, d)), label = lab)
+    expect_true(all(diff(lp) > 0) && all(diff(p) >= 0), label = lab)
+    # the linear scale carries about 1e-12 of pbeta's error close to 1,
+    # so the two scales are compared as probabilities
+    normal <- p >= .Machine$double.xmin
+    expect_equal(exp(lp[normal]), p[normal], tolerance = 1e-11, label = lab)
+    normal <- d >= .Machine$double.xmin
+    expect_equal(exp(ld[normal]), d[normal], tolerance = 1e-9, label = lab)
+    # far below the double range, against the binomial sum
+    deep <- h[lp < -700]
+    if (length(deep)) {
+      ref <- ref_binom_lower_log(deep, n, (s / (s + deep + 1))^k)
+      expect_equal(lp[h %in% deep], ref, tolerance = 1e-11, label = lab)
+    }
+  }
+  expect_false(is.nan(hindex_model(c(rep(28, 28), rep(0, 9972)),
+                                   reference = c(shape = 2, scale = 10))$percentile))
+})
