@@ -59,6 +59,7 @@ fit_pareto2 <- function(x, na.rm = FALSE) {
     if (!(m2 > m1 / top + 2 * m1^2)) none("not more dispersed than a geometric sample")
     counts <- tabulate_counts(x)
     nll <- function(th) -discrete_loglik(exp(th[1L]), exp(th[2L]), counts)
+    gr <- function(th) -discrete_score(exp(th[1L]), exp(th[2L]), counts)
   } else {
     if (any(x == 0))
       stop_arg("x holds zeros among values that are not whole numbers: the Pareto II ",
@@ -73,7 +74,7 @@ fit_pareto2 <- function(x, na.rm = FALSE) {
   m1x <- m1 * top
   if (discrete) {
     start <- c(log(2), log(max(m1x, 0.5)))
-    opt <- fit_optim(start, nll)
+    opt <- fit_optim(start, nll, gr)
     if (any(opt$par > log(m1x + 1) + 18)) none("too little dispersed (the estimates run off to infinity)")
   } else {
     # for fixed s the shape is n / sum(log1p(x / s)); the profile in log s
@@ -82,8 +83,11 @@ fit_pareto2 <- function(x, na.rm = FALSE) {
       tt <- sum(log1p(x / sc))
       n * log(n / tt) - n * log(sc) - n - tt
     }
+    # the scale is sought from far below the smallest value to far above the
+    # mean: heavy tails put the largest value many orders of magnitude above
+    # the scale, the smallest value is of its order or below it
     hi <- log(m1x) + 30
-    o <- stats::optimize(profile, c(log(m1x) - 30, hi), maximum = TRUE, tol = 1e-12)
+    o <- stats::optimize(profile, c(log(x[n]) - 30, hi), maximum = TRUE, tol = 1e-12)
     o <- stats::optimize(profile, o$maximum + c(-1, 1), maximum = TRUE, tol = 1e-12)
     if (o$maximum > hi - 1) none("too little dispersed (the scale runs off to infinity)")
     ls <- o$maximum
@@ -92,9 +96,9 @@ fit_pareto2 <- function(x, na.rm = FALSE) {
   est <- c(shape = exp(opt$par[1L]), scale = exp(opt$par[2L]))
   loglik <- -opt$value
   # a maximum at the edge of the parameter space is no estimate
-  # (a scale far below one citation for whole counts, far below the largest
-  # value otherwise)
-  floor_scale <- if (discrete) 1e-8 else 1e-9 * top
+  # (a scale far below one citation for whole counts, far below the
+  # smallest value otherwise)
+  floor_scale <- if (discrete) 1e-8 else 1e-9 * x[n]
   if (!all(is.finite(opt$par)) || !is.finite(loglik) || est[["shape"]] < 1e-6 ||
       est[["scale"]] < floor_scale)
     stop_arg("the Pareto II likelihood of x is largest at the edge of the parameter space ",
@@ -120,16 +124,24 @@ fit_pareto2 <- function(x, na.rm = FALSE) {
             class = "zarvo_pareto2")
 }
 
-# Minimises nll from start: BFGS, then Nelder-Mead, then BFGS again, which
-# together reach the maximum of the whole-count likelihood reliably; a
-# numerical failure is reported as no estimate (NA parameters).
-fit_optim <- function(start, nll) {
+# Minimises nll (with gradient gr) from start: BFGS, then Nelder-Mead,
+# then BFGS again, which together reach the maximum of the whole-count
+# likelihood reliably, and a last quasi-Newton polish with the analytic
+# gradient, which settles on the maximum along the flat ridge of large
+# shapes and scales; a numerical failure is reported as no estimate (NA
+# parameters).
+fit_optim <- function(start, nll, gr) {
   tryCatch({
-    opt <- stats::optim(start, nll, method = "BFGS",
+    opt <- stats::optim(start, nll, gr, method = "BFGS",
                         control = list(reltol = 1e-14, maxit = 1000L))
     opt <- stats::optim(opt$par, nll, method = "Nelder-Mead",
                         control = list(reltol = 1e-15, maxit = 2000L))
-    stats::optim(opt$par, nll, method = "BFGS", control = list(reltol = 1e-15, maxit = 1000L))
+    opt <- stats::optim(opt$par, nll, gr, method = "BFGS",
+                        control = list(reltol = 1e-15, maxit = 1000L))
+    pol <- stats::nlminb(opt$par, nll, gr, control = list(rel.tol = 1e-15, iter.max = 500L))
+    if (is.finite(pol$objective) && pol$objective < opt$value)
+      opt <- list(par = pol$par, value = pol$objective)
+    opt
   }, error = function(e) list(par = c(NA_real_, NA_real_), value = NA_real_))
 }
 
@@ -146,6 +158,20 @@ discrete_loglik <- function(k, s, counts) {
   c <- counts$value
   lp <- -k * log1p(c / s) + log(-expm1(-k * log1p(1 / (s + c))))
   sum(counts$freq * lp)
+}
+
+# The score of the whole-count log-likelihood in the log parameters
+# (d / d log k, d / d log s).  With L = log1p(1 / (s + c)),
+#   log P(c) = -k log1p(c / s) + log(1 - exp(-k L)),
+#   d / dk = -log1p(c / s) + L / expm1(k L),
+#   d / ds = k c / (s (s + c)) - k / ((s + c) (s + c + 1) expm1(k L)).
+discrete_score <- function(k, s, counts) {
+  c <- counts$value; f <- counts$freq
+  l1 <- log1p(1 / (s + c))
+  e <- expm1(k * l1)
+  dk <- -log1p(c / s) + l1 / e
+  ds <- k * c / (s * (s + c)) - k / ((s + c) * (s + c + 1) * e)
+  c(k * sum(f * dk), s * sum(f * ds))
 }
 
 #' @export

@@ -94,6 +94,19 @@ ppareto2 <- function(q, shape, scale, lower.tail = TRUE, log.p = FALSE) {
             else if (lower.tail) -expm1(-e)
             else if (log.p) -e
             else exp(-e)
+  if (lower.tail) {
+    # where e is tiny, F = e (1 - e / 2 + ...) = e to double precision, and
+    # log e = log k + log log1p(q / s) is formed from logarithms, so that
+    # it survives where q / s or e itself underflows
+    j <- which(e < 1e-20 & a$v[i] > 0)
+    if (length(j)) {
+      q <- a$v[i][j]; k <- a$shape[i][j]; sc <- a$scale[i][j]
+      u <- q / sc
+      le <- base::log(k) + ifelse(u >= .Machine$double.xmin, base::log(log1p(u)),
+                                  base::log(q) - base::log(sc))
+      out[i][j] <- if (log.p) le else exp(le)
+    }
+  }
   dist_finish(out, a)
 }
 
