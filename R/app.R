@@ -11,9 +11,20 @@
 #' to the counts of all items in the window as reference population).
 #'
 #' The app recognises the column layouts [impact()] knows (bibliometrix,
-#' Scopus, openalexR) and lets the user choose where it cannot. The uploaded
-#' file is only read as a table (`utils::read.csv()`); nothing in it is
-#' evaluated. Bad files and bad choices give a message in the page.
+#' Scopus, openalexR) and lets the user choose where it cannot; the columns
+#' offered by default are those the file allows (no columns that need years
+#' when it has no year column). The years window filters the items only
+#' once it is narrowed: at its full range, items without a year count too,
+#' and the page says how many there are.
+#'
+#' The app reads only the file that Shiny received from this browser
+#' session: a path sent by the browser that lies anywhere else is refused.
+#' The uploaded file is only read as a table (`utils::read.csv()`); nothing
+#' in it is evaluated. Bad files and bad choices give a message in the page.
+#' In the downloaded CSV, a text cell (a unit's name) or a column name that
+#' begins with `=`, `+`, `-`, `@`, a tab or a carriage return gets a leading
+#' apostrophe, so that a spreadsheet shows it as text instead of evaluating
+#' it as a formula; numbers are written as numbers.
 #'
 #' The app needs the packages shiny, bslib and DT (Suggests of ZARVO).
 #'
@@ -112,13 +123,13 @@ app_read <- function(path) {
   d
 }
 
-app_data <- function(source, file) {
+app_data <- function(source, file, dirs = NULL) {
   switch(source,
          sample = ZARVO::biblio,
          scopus = app_read(system.file("extdata", "scopus_sample.csv", package = "ZARVO")),
          upload = {
            if (is.null(file)) stop("choose a CSV file to upload")
-           app_read(file$datapath)
+           app_read(app_upload_path(file, dirs))
          })
 }
 
@@ -145,9 +156,10 @@ app_unit_items <- function(d, by, sep, unit, keep) {
 app_server <- function(input, output, session) {
   need_ok <- function(expr) {
     tryCatch(expr, error = function(e)
-      shiny::validate(shiny::need(FALSE, conditionMessage(e))))
+      shiny::validate(shiny::need(FALSE, app_message(e))))
   }
-  data <- shiny::reactive(need_ok(app_data(input$source, input$file)))
+  data <- shiny::reactive(need_ok(app_data(input$source, input$file,
+                                           app_upload_dirs(session))))
   # what the other outputs see: nothing while there is a problem, which the
   # status line alone reports
   quiet <- function(r) shiny::reactive({
@@ -165,6 +177,13 @@ app_server <- function(input, output, session) {
       shiny::selectInput("years", "Year of publication", c("(none)" = "", cols),
                      app_guess(d, "years"))
     )
+  })
+
+  # the columns offered follow what the data has
+  shiny::observeEvent(data_ok(), {
+    d <- data_ok()
+    shiny::updateSelectizeInput(session, "indices", selected = app_available(
+      app_default_indices, nzchar(app_guess(d, "years")), app_has_authors(d)))
   })
 
   years <- shiny::reactive({
@@ -199,7 +218,9 @@ app_server <- function(input, output, session) {
       shiny::need(length(input$indices) > 0, "choose at least one column")
     )
     y <- years()
-    win <- if (!is.null(y) && !is.null(input$window)) input$window
+    problem <- app_indices_problem(input$indices, !is.null(y), app_has_authors(d))
+    shiny::validate(shiny::need(is.null(problem), problem))
+    win <- app_window(y, input$window)
     list(citations = input$citations, by = input$by,
          years = if (!is.null(y)) input$years else FALSE,
          sep = if (nzchar(input$sep)) input$sep else NULL,
@@ -223,8 +244,17 @@ app_server <- function(input, output, session) {
 
   output$status <- shiny::renderUI({
     tab <- table()
-    shiny::tags$p(sprintf("%d rows, one per value of \"%s\". Select a row to see its record.",
-                      nrow(tab), settings()$by))
+    y <- years()
+    undated <- if (is.null(y)) 0L else sum(is.na(y))
+    shiny::tags$p(
+      sprintf("%d rows, one per value of \"%s\". Select a row to see its record.",
+              nrow(tab), settings()$by),
+      if (undated > 0L)
+        sprintf("%d item%s of the file %s no year: %s.", undated,
+                if (undated == 1L) "" else "s", if (undated == 1L) "has" else "have",
+                if (is.null(settings()$since))
+                  "they count while the years are not narrowed, and the columns that need years are empty for their units"
+                else "narrowing the years leaves them out"))
   })
 
   output$table <- DT::renderDT({
@@ -239,7 +269,7 @@ app_server <- function(input, output, session) {
 
   output$download <- shiny::downloadHandler(
     filename = function() "zarvo-impact.csv",
-    content = function(file) utils::write.csv(table_ok(), file, row.names = FALSE)
+    content = function(file) utils::write.csv(app_csv_safe(table_ok()), file, row.names = FALSE)
   )
 
   # the selected unit: its counts in the window, and the law of the table

@@ -31,9 +31,20 @@ to the counts of all items in the window as reference population).
 }
 \details{
 The app recognises the column layouts \code{\link[=impact]{impact()}} knows (bibliometrix,
-Scopus, openalexR) and lets the user choose where it cannot. The uploaded
-file is only read as a table (\code{utils::read.csv()}); nothing in it is
-evaluated. Bad files and bad choices give a message in the page.
+Scopus, openalexR) and lets the user choose where it cannot; the columns
+offered by default are those the file allows (no columns that need years
+when it has no year column). The years window filters the items only
+once it is narrowed: at its full range, items without a year count too,
+and the page says how many there are.
+
+The app reads only the file that Shiny received from this browser
+session: a path sent by the browser that lies anywhere else is refused.
+The uploaded file is only read as a table (\code{utils::read.csv()}); nothing
+in it is evaluated. Bad files and bad choices give a message in the page.
+In the downloaded CSV, a text cell (a unit's name) or a column name that
+begins with \code{=}, \code{+}, \code{-}, \code{@}, a tab or a carriage return gets a leading
+apostrophe, so that a spreadsheet shows it as text instead of evaluating
+it as a formula; numbers are written as numbers.
 
 The app needs the packages shiny, bslib and DT (Suggests of ZARVO).
 }
