@@ -234,8 +234,3 @@ as.data.frame.zarvo_hindex_model <- function(x, row.names = NULL, optional = FAL
              upper = x$interval[2L], p_upper = x$p_upper, percentile = x$percentile,
              shape = x$shape, scale = x$scale, self = x$self, row.names = row.names)
 }
-
-conf_names <- function(level) {
-  a <- (1 - level) / 2
-  paste(format(100 * c(a, 1 - a), trim = TRUE, scientific = FALSE, digits = 3), "%")
-}

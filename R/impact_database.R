@@ -10,26 +10,6 @@ database_indices <- c("items", "citations", "cites_per_paper", "h", "g", "e", "h
 database_year_indices <- c("m_quotient", "citation_years", "cites_per_year", "acc1", "acc2",
                            "acc5", "acc10", "acc20")
 
-# The names of the columns of `tbl` that `arg` names; a missing one is an
-# error that lists the columns that look close.
-check_columns <- function(value, arg, tbl_cols, several = FALSE, optional = TRUE) {
-  if (is.null(value)) {
-    if (optional) return(NULL)
-    stop_arg(arg, " must name a column of the table")
-  }
-  if (!is.character(value) || anyNA(value) || !length(value) ||
-      !several && length(value) != 1L)
-    stop_arg(arg, " must be ", if (several) "the names of columns" else "the name of a column",
-             " of the table (a character ", if (several) "vector" else "string", ")")
-  for (v in value) if (!(v %in% tbl_cols)) {
-    close <- tbl_cols[agrepl(v, tbl_cols, max.distance = 0.3, ignore.case = TRUE) |
-                        tolower(tbl_cols) == tolower(v)]
-    stop_arg(arg, " names the column \"", v, "\", which the table does not have",
-             if (length(close)) paste0("; close: ", paste0("\"", close, "\"", collapse = ", ")))
-  }
-  value
-}
-
 impact_database <- function(x, by, citations, years, authors, now, indices, na.rm, p) {
   for (pkg in c("dplyr", "dbplyr"))
     if (!requireNamespace(pkg, quietly = TRUE))

@@ -64,9 +64,6 @@ law_setup <- function(v, shape, scale, vname) {
   a
 }
 
-# log(1 - exp(-a)) for a >= 0 without loss of accuracy (0 at a = Inf).
-log1mexp <- function(a) ifelse(a <= log(2), log(-expm1(-a)), log1p(-exp(-a)))
-
 #' @rdname pareto2
 #' @export
 dpareto2 <- function(x, shape, scale, log = FALSE) {

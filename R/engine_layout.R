@@ -2,8 +2,9 @@
 # of all records, each record sorted in non-increasing order), gid (the
 # record of each item), rank (the item's rank within its record, from 1),
 # starts (the offset of each record), sizes (its number of items), m (the
-# number of records) and h (the h-indices).  The index families read it; see
-# established_indices.R.
+# number of records) and h (the h-indices).  The per-family formulas of the
+# engine (engine_step.R, engine_geometric.R, engine_established.R,
+# engine_time_author.R) read it and return one value per record.
 
 # A layout of counts x already sorted within records by gid (1..m).
 make_layout <- function(x, gid, m) {
@@ -142,3 +143,11 @@ group_h <- function(s, lay) {
   group_count(s[o] >= lay$rank, lay)
 }
 
+
+# Value at rank r of each record (NA where r is outside 1..size).
+at_rank <- function(lay, r) {
+  ok <- !is.na(r) & r >= 1 & r <= lay$sizes
+  out <- rep(NA_real_, lay$m)
+  out[ok] <- lay$x[lay$starts[ok] + r[ok]]
+  out
+}

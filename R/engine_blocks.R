@@ -1,0 +1,45 @@
+# impact_table() over blocks of whole records laid out one after another
+# (`sizes` items each), so that the temporaries of the vector formulas stay
+# the size of a block.  With `parallel`, the blocks are evaluated through
+# the future framework, so that the user's plan() decides where they run;
+# they come back as rows and are bound in record order.
+impact_blocks <- function(x, sizes, want, p, age, authors, na.rm, parallel = FALSE,
+                          block_items = getOption("zarvo.block_items", 2^18)) {
+  m <- length(sizes)
+  if (parallel) {
+    if (!requireNamespace("future.apply", quietly = TRUE))
+      stop_arg("parallel = TRUE needs the package future.apply: install it, ",
+               "then choose where the chunks run with future::plan()")
+    # about four blocks per worker
+    k <- 4 * future::nbrOfWorkers()
+    block_items <- max(1, length(x) / k)
+  }
+  ends <- cumsum(as.double(sizes))
+  nb <- max(1, ceiling(length(x) / block_items))
+  cut <- unique(c(0L, findInterval(seq_len(nb - 1) * block_items, ends), m))
+  blocks <- lapply(seq_len(length(cut) - 1L), function(j) {
+    recs <- seq.int(cut[j] + 1L, length.out = cut[j + 1L] - cut[j])
+    from <- if (cut[j] > 0L) as.integer(ends[cut[j]]) else 0L
+    # a compact sequence: the index of a block's items costs no memory
+    list(recs = recs, items = seq.int(from + 1L, length.out = sum(sizes[recs])))
+  })
+  chunk <- function(b) list(x = x[b$items], sizes = sizes[b$recs], age = age[b$items],
+                            authors = authors[b$items])
+  if (length(blocks) == 1L) return(impact_chunk(chunk(blocks[[1L]]), want, p, na.rm))
+  rows <- if (parallel)
+    future.apply::future_lapply(lapply(blocks, chunk), impact_chunk, want = want,
+                                p = p, na.rm = na.rm, future.seed = NULL)
+  res <- lapply(stats::setNames(want, want), function(w) double(m))
+  for (j in seq_along(blocks)) {
+    tab <- if (parallel) rows[[j]] else impact_chunk(chunk(blocks[[j]]), want, p, na.rm)
+    for (w in want) res[[w]][blocks[[j]]$recs] <- tab[[w]]
+  }
+  structure(res, class = "data.frame", row.names = .set_row_names(m))
+}
+
+# One block of records for impact_blocks().
+impact_chunk <- function(ch, want, p, na.rm) {
+  m <- length(ch$sizes)
+  lay <- make_layout(ch$x, rep.int(seq_len(m), ch$sizes), m)
+  impact_table(lay, want, p, ch$age, ch$authors, na.rm)
+}

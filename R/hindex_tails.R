@@ -1,0 +1,180 @@
+# The numerics behind dhindex() and phindex(): the native routine for
+# parameter sets shared by many points, the same formulas in vector
+# arithmetic for the others, and the far tails in log space
+# (beta_fraction.R).
+
+# One native call over the points v for one parameter set; `which` is "d"
+# for the mass and "p" for the distribution function.
+hindex_call <- function(which, v, n, k, s) {
+  v <- as.double(v)
+  n <- as.double(n); k <- as.double(k); s <- as.double(s)
+  if (which == "d")
+    .C(C_pareto2_dhirsch, v, length(v), n, k, s, NAOK = TRUE)[[1L]]
+  else
+    .C(C_pareto2_phirsch, v, length(v), n, k, s, NAOK = TRUE)[[1L]]
+}
+
+# The positions idx in runs of equal (n, shape, scale): `idx` reordered so
+# that each run stands together, with the first position of each run in
+# `first` and its length in `size`.
+param_runs <- function(s, idx) {
+  n <- s$n[idx]; k <- s$shape[idx]; sc <- s$scale[idx]
+  if (all(n == n[1L]) && all(k == k[1L]) && all(sc == sc[1L]))
+    return(list(idx = idx, first = 1L, size = length(idx)))
+  o <- order(n, k, sc, method = "radix")
+  n <- n[o]; k <- k[o]; sc <- sc[o]
+  m <- length(o)
+  start <- c(TRUE, n[-1L] != n[-m] | k[-1L] != k[-m] | sc[-1L] != sc[-m])
+  first <- which(start)
+  list(idx = idx[o], first = first, size = diff(c(first, m + 1L)))
+}
+
+# The positions of run g, and those of every run shorter than `least`.
+run_members <- function(r, g) r$idx[r$first[g] + seq_len(r$size[g]) - 1L]
+
+short_runs <- function(r, least) r$idx[rep.int(r$size < least, r$size)]
+
+# Runs the native routine `which` over the points `v[ok]`, once per distinct
+# (n, shape, scale) that holds several points; the points of parameter sets
+# of their own are evaluated together, in vector arithmetic, by the same
+# formulas (hindex_lower_vec(), hindex_mass_vec()).
+hindex_native <- function(which, s, v, ok) {
+  out <- rep(NA_real_, s$len)
+  if (!any(ok)) return(out)
+  r <- param_runs(s, which(ok))
+  for (g in which(r$size >= 8L)) {
+    j <- run_members(r, g)
+    out[j] <- hindex_call(which, v[j], s$n[j[1L]], s$shape[j[1L]], s$scale[j[1L]])
+  }
+  j <- short_runs(r, 8L)
+  if (length(j)) {
+    out[j] <- if (which == "d") hindex_mass_vec(v[j], s$n[j], s$shape[j], s$scale[j])
+              else hindex_cdf_vec(v[j], s$n[j], s$shape[j], s$scale[j])
+  }
+  out
+}
+
+# F(t) = 1 - (s / (s + t))^k: the complement directly where it is not
+# close to 1 and t is not small against s + t, from log1p / expm1
+# otherwise, which keeps the digits that 1 - q would cancel.
+law_cdf_vec <- function(t, k, s) {
+  y <- t / (s + t)
+  q <- (s / (s + t))^k
+  direct <- q <= 0.5 & y >= 1e-3
+  out <- q
+  out[direct] <- 1 - q[direct]
+  out[!direct] <- -expm1(k[!direct] * log1p(-y[!direct]))
+  out
+}
+
+# P(H <= h) = I_F(h + 1)(n - h, h + 1) for whole h in 0..n - 1, vectorised
+# over all four arguments.
+hindex_lower_vec <- function(h, n, k, s) {
+  stats::pbeta(law_cdf_vec(h + 1, k, s), n - h, h + 1)
+}
+
+# The distribution function at whole points v of any value, as the native
+# routine gives it: 0 below 0, 1 from n on.
+hindex_cdf_vec <- function(v, n, k, s) {
+  out <- numeric(length(v))
+  top <- v > n - 1e-9
+  out[top] <- 1
+  mid <- !top & v >= 0
+  mid[is.na(mid)] <- FALSE
+  g <- floor(v[mid])
+  out[mid] <- hindex_lower_vec(g, n[mid], k[mid], s[mid])
+  out[is.na(v)] <- NA
+  out
+}
+
+# The mass P(H = m) at whole m in 0..n as the native routine gives it:
+# C(m) - C(m - 1) inside, C(0) at 0 and 1 - C(n - 1) at n.
+hindex_mass_vec <- function(m, n, k, s) {
+  out <- numeric(length(m))
+  at_top <- m >= n
+  inner <- !at_top & m >= 1
+  out[!at_top] <- hindex_lower_vec(m[!at_top], n[!at_top], k[!at_top], s[!at_top])
+  if (any(inner))
+    out[inner] <- out[inner] - stats::pbeta(law_cdf_vec(m[inner], k[inner], s[inner]),
+                                            n[inner] - m[inner] + 1, m[inner])
+  if (any(at_top)) {
+    i <- at_top & n >= 1
+    out[at_top] <- 1
+    out[i] <- 1 - hindex_lower_vec(n[i] - 1, n[i], k[i], s[i])
+  }
+  out
+}
+
+# log(1 - F(h + 1)) = k log(s / (s + h + 1)), formed without cancellation.
+log_survival <- function(h, k, s) {
+  y <- (h + 1) / (s + h + 1)
+  k * ifelse(y < 0.5, log1p(-y), log(s / (s + h + 1)))
+}
+
+# P(H > h) for whole h in 0..n - 1: 1 - I_F(n - h, h + 1) = I_{1 - F}(h + 1, n - h)
+# with 1 - F = 1 - F(h + 1) = (s / (s + h + 1))^k, evaluated directly rather
+# than as a difference.
+hindex_upper <- function(h, n, k, s, log.p = FALSE) {
+  if (log.p) return(hindex_upper_log(h, n, k, s))
+  stats::pbeta(exp(log_survival(h, k, s)), h + 1, n - h)
+}
+
+# The logarithm of a tail probability on the linear scale, `lin`, where
+# that is a normal double (log1p of its complement `other()` where it is
+# above 1/2, so that logarithms near 0 keep their digits), and `far()` on
+# the positions where it underflows.  The linear values below 2^-1000 are
+# not trusted: there the tail is summed in log space.
+tail_log <- function(lin, other, far) {
+  out <- log(lin)
+  hi <- which(lin > 0.5)
+  if (length(hi)) out[hi] <- log1p(-other(hi))
+  lost <- which(!(lin >= 2^-1000))
+  if (length(lost)) out[lost] <- far(lost)
+  out
+}
+
+# log P(H > h), h in 0..n - 1.  P(H > h) = P(Bin(n, 1 - F(h + 1)) >= h + 1);
+# far in the tail that binomial tail is taken in log space
+# (binom_upper_log()).
+hindex_upper_log <- function(h, n, k, s) {
+  lx <- log_survival(h, k, s)
+  tail_log(stats::pbeta(exp(lx), h + 1, n - h),
+           function(i) stats::pbeta(-expm1(lx[i]), n[i] - h[i], h[i] + 1),
+           function(i) binom_upper_log(h[i], n[i], lx[i]))
+}
+
+# log P(H <= h), h in 0..n - 1.  P(H <= h) = P(Bin(n, 1 - F(h + 1)) <= h),
+# far in the tail in log space (binom_lower_log()).
+hindex_lower_log <- function(h, n, k, s) {
+  lx <- log_survival(h, k, s)
+  tail_log(stats::pbeta(-expm1(lx), n - h, h + 1),
+           function(i) stats::pbeta(exp(lx[i]), h[i] + 1, n[i] - h[i]),
+           function(i) binom_lower_log(h[i], n[i], lx[i]))
+}
+
+# log P(H = m) for whole m in 0..n: the difference of the two lower tails
+# where they are small, of the two upper tails where those are, taken in
+# log space (log(a - b) = log a + log(1 - exp(b - a))).  A difference lost
+# to rounding gives a mass of 0, never a negative one.
+hindex_mass_log <- function(m, n, k, s) {
+  at <- function(f, h, i, below, above) {
+    out <- rep(below, length(i))
+    out[h >= n[i]] <- above
+    j <- which(h >= 0 & h < n[i])
+    if (length(j)) out[j] <- f(h[j], n[i][j], k[i][j], s[i][j])
+    out
+  }
+  lower <- function(h, i) at(hindex_lower_log, h, i, -Inf, 0)
+  upper <- function(h, i) at(hindex_upper_log, h, i, 0, -Inf)
+  all <- seq_along(m)
+  la <- lower(m, all)
+  use_lower <- la < log(0.5)
+  a <- la; b <- numeric(length(m))
+  lo <- which(use_lower); up <- which(!use_lower)
+  b[lo] <- lower(m[lo] - 1, lo)
+  a[up] <- upper(m[up] - 1, up)
+  b[up] <- upper(m[up], up)
+  out <- a + log1mexp(pmax(a - b, 0))
+  out[a == -Inf] <- -Inf
+  out
+}

@@ -1,0 +1,66 @@
+# The numeric-vector front end of impact(): counts aligned with `by`,
+# `years` and `authors`, checked, put in one order by record and decreasing
+# count, and handed to the engine (engine_blocks.R).
+impact_vector <- function(x, by, p, na.rm, years, authors, now, indices, parallel,
+                          counting, since, until) {
+  if (!identical(counting, "full"))
+    stop_arg("counting = \"fractional\" needs a bibliographic table: give impact() a data ",
+             "frame whose unit field names the units that share each item")
+  p <- check_p(p)
+  check_flag(na.rm, "na.rm")
+  check_flag(parallel, "parallel")
+  x <- own_copy(as.double(check_counts_type(x)))
+  n <- length(x)
+  cols <- grouping_columns(by, n)
+  years <- check_years(years, n)
+  authors <- check_authors(authors, n)
+  want <- resolve_indices(indices, !is.null(years), !is.null(authors))
+  if (!is.null(years)) now <- check_now(now)
+  if (!is.null(since) || !is.null(until)) {
+    # the time window: the items published in it
+    if (is.null(years)) stop_arg("since and until need the years of the items: give years")
+    keep <- rep(TRUE, n)
+    if (!is.null(since)) keep <- keep & !is.na(years) & years >= check_year_bound(since, "since")
+    if (!is.null(until)) keep <- keep & !is.na(years) & years <= check_year_bound(until, "until")
+    x <- x[keep]
+    years <- years[keep]
+    if (!is.null(authors)) authors <- authors[keep]
+    if (!is.null(cols)) cols[] <- lapply(cols, function(v) v[keep])
+    n <- length(x)
+  }
+  if (n && !all(is.na(x))) {
+    rng <- range(x, na.rm = TRUE)
+    if (rng[1L] < 0 || rng[2L] == Inf)
+      check_count_values(x[!is.na(x)], x0 = x, where = group_where(cols))
+  }
+
+  # one ordering by record and decreasing count (ties by increasing number
+  # of authors, so that no index depends on the order of the input)
+  ord <- order_items(cols, x, authors)
+  o <- ord$o
+  gid <- ord$gid
+  m <- ord$m
+  ord$o <- ord$gid <- NULL
+  x <- x[o]
+  # items without a count (last in their record) leave it (na.rm) or make
+  # it NA
+  bad_group <- NULL
+  if (anyNA(x)) {
+    miss <- is.na(x)
+    if (!na.rm) bad_group <- unique(gid[miss])
+    keep <- !miss
+    x <- x[keep]
+    gid <- gid[keep]
+    o <- o[keep]
+    rm(miss, keep)
+  }
+  age <- if (!is.null(years)) item_age(years[o], now)
+  if (!is.null(authors)) authors <- authors[o]
+  rm(o, years)
+  sizes <- tabulate(gid, nbins = m)
+  rm(gid)
+  res <- impact_blocks(x, sizes, want, p, age, authors, na.rm, parallel)
+  if (length(bad_group)) res[bad_group, ] <- NA
+  if (!is.null(ord$labels)) res <- cbind(ord$labels, res)
+  res
+}

@@ -1,0 +1,101 @@
+# The columns of a bibliographic table (one row per item): the names
+# recognised without being given, the check of the names a user gives, and
+# the elements of a multi-valued unit field.  The data-frame and database
+# front ends of impact(), hindex_model() and the app read tables through
+# these.
+
+# The column names recognised without being given, by layout: a frame of
+# bibliometrix (convert2df()), a Scopus CSV read by read.csv() (with and
+# without check.names) and an openalexR works table.
+frame_columns <- list(
+  by = c("AU", "Authors", "author"),
+  citations = c("TC", "Cited.by", "Cited by", "cited_by_count"),
+  years = c("PY", "Year", "publication_year")
+)
+
+# The name column of a data frame held in a list-column cell (openalexR
+# puts the authors of a work in such a frame).
+frame_name_columns <- c("au_display_name", "display_name", "name")
+
+default_column <- function(cols, what, optional = FALSE) {
+  hit <- intersect(frame_columns[[what]], cols)
+  if (length(hit)) return(hit[1L])
+  if (optional) return(NULL)
+  stop_arg(what, " must name the column of ",
+           if (what == "by") "units (authors, sources, ...)" else "citation counts",
+           ": none of ", paste0("\"", frame_columns[[what]], "\"", collapse = ", "),
+           " is in the table")
+}
+
+# The elements of a unit field, one character vector per item: cells split
+# at `sep` (a list-column's cells taken as they are), trimmed, empty and
+# missing elements dropped, an element repeated within an item kept once.
+# Returns NULL for a field of single values that need no splitting.
+field_elements <- function(v, sep, name) {
+  if (is.list(v) && !is.data.frame(v)) {
+    cells <- lapply(v, function(cell) {
+      if (is.data.frame(cell)) {
+        col <- intersect(frame_name_columns, names(cell))
+        if (!length(col)) col <- names(cell)[vapply(cell, is.character, TRUE)][1L]
+        if (is.na(col %||% NA))
+          stop_arg("by: the data frames in column \"", name, "\" have no name column (",
+                   paste(frame_name_columns, collapse = ", "), ")")
+        cell <- cell[[col[1L]]]
+      }
+      as.character(unlist(cell, use.names = FALSE))
+    })
+  } else if ((is.character(v) || is.factor(v)) && !is.null(sep) &&
+             any(grepl(sep, v, fixed = TRUE))) {
+    cells <- strsplit(as.character(v), sep, fixed = TRUE)
+  } else {
+    return(NULL)
+  }
+  lens <- lengths(cells)
+  item <- rep.int(seq_along(cells), lens)
+  el <- unlist(cells, use.names = FALSE)
+  rm(cells)
+  # trimmed where they need it (most elements do not)
+  ws <- which(startsWith(el, " ") | endsWith(el, " ") | startsWith(el, "\t") |
+                endsWith(el, "\t"))
+  if (length(ws)) el[ws] <- trimws(el[ws])
+  keep <- !is.na(el) & el != ""
+  if (!all(keep)) {
+    item <- item[keep]
+    el <- el[keep]
+  }
+  # an element repeated within one item counts once for it: among the
+  # items of several elements, sorted by item and element, a repeat is
+  # equal to the one before
+  multi <- which(tabulate(item, nbins = length(lens))[item] > 1L)
+  if (length(multi)) {
+    o <- multi[order(item[multi], el[multi], method = "radix")]
+    k <- length(o)
+    rep_ <- c(FALSE, item[o][-1L] == item[o][-k] & el[o][-1L] == el[o][-k])
+    if (any(rep_)) {
+      drop <- o[rep_]
+      item <- item[-drop]
+      el <- el[-drop]
+    }
+  }
+  list(item = item, value = el)
+}
+
+# The names of the columns of `tbl` that `arg` names; a missing one is an
+# error that lists the columns that look close.
+check_columns <- function(value, arg, tbl_cols, several = FALSE, optional = TRUE) {
+  if (is.null(value)) {
+    if (optional) return(NULL)
+    stop_arg(arg, " must name a column of the table")
+  }
+  if (!is.character(value) || anyNA(value) || !length(value) ||
+      !several && length(value) != 1L)
+    stop_arg(arg, " must be ", if (several) "the names of columns" else "the name of a column",
+             " of the table (a character ", if (several) "vector" else "string", ")")
+  for (v in value) if (!(v %in% tbl_cols)) {
+    close <- tbl_cols[agrepl(v, tbl_cols, max.distance = 0.3, ignore.case = TRUE) |
+                        tolower(tbl_cols) == tolower(v)]
+    stop_arg(arg, " names the column \"", v, "\", which the table does not have",
+             if (length(close)) paste0("; close: ", paste0("\"", close, "\"", collapse = ", ")))
+  }
+  value
+}
