@@ -25,7 +25,8 @@
 #'   (named `shape`, `scale`), `se`, `vcov`, `loglik`, `n`, `discrete`
 #'   (whether the whole-count likelihood was used) and `data` (the counts,
 #'   tabulated, or the values). It has methods `print`, `summary` (with the
-#'   goodness of fit, [gof_pareto2()]), `coef`, `vcov`, `confint` (Wald
+#'   goodness of fit, [gof_pareto2()], to which it passes its `draws` and
+#'   `seed`), `coef`, `vcov`, `confint` (Wald
 #'   intervals on the log scale, where the likelihood is closer to
 #'   quadratic: \eqn{\exp(\log \hat k \pm z\, se(\hat k) / \hat k)}{exp(log(k) +- z se(k) / k)}), `logLik`,
 #'   `plot` (a hanging rootogram of whole counts, a quantile-quantile plot
@@ -215,10 +216,11 @@ as.data.frame.zarvo_pareto2 <- function(x, row.names = NULL, optional = FALSE, .
 }
 
 #' @export
-summary.zarvo_pareto2 <- function(object, level = 0.95, ...) {
+summary.zarvo_pareto2 <- function(object, level = 0.95, draws = 999L, seed = NULL, ...) {
   ci <- stats::confint(object, level = level)
   tab <- cbind(estimate = object$estimate, `std. error` = object$se, ci)
-  gof <- tryCatch(gof_pareto2(object), zarvo_error = function(e) conditionMessage(e))
+  gof <- tryCatch(gof_pareto2(object, draws = draws, seed = seed),
+                  zarvo_error = function(e) conditionMessage(e))
   structure(list(fit = object, coefficients = tab, gof = gof),
             class = "summary.zarvo_pareto2")
 }
@@ -234,9 +236,10 @@ print.summary.zarvo_pareto2 <- function(x, digits = max(3L, getOption("digits") 
     cat("goodness of fit: not tested (", x$gof, ")\n", sep = "")
   } else {
     g <- x$gof
+    how <- if (!is.null(g$parameter)) sprintf(" on %g df", g$parameter)
+           else sprintf(" (parametric bootstrap, %d draws)", g$draws)
     cat(sprintf("goodness of fit: %s = %.4g%s, p-value %s\n", names(g$statistic),
-                g$statistic, if (!is.null(g$parameter)) sprintf(" on %g df", g$parameter) else "",
-                format.pval(g$p.value, digits = 3)))
+                g$statistic, how, format.pval(g$p.value, digits = 3)))
   }
   invisible(x)
 }
@@ -254,50 +257,57 @@ print.summary.zarvo_pareto2 <- function(x, digits = max(3L, getOption("digits") 
 #' `classes - 3` and `classes - 1` degrees of freedom (Chernoff and
 #' Lehmann, 1954) and the p-value is approximate, somewhat too small.
 #'
-#' For values that are not whole, the Kolmogorov--Smirnov distance between
-#' the empirical and the fitted distribution function, with the asymptotic
-#' p-value of a law given in advance (with Stephens's correction for
-#' \eqn{n}). With the parameters estimated from the same values, that
-#' p-value is too large (the test is conservative), and ties make it larger
-#' still.
+#' For values that are not whole, the Kolmogorov--Smirnov distance \eqn{D}
+#' between the empirical and the fitted distribution function. Since the
+#' parameters are estimated from the same values, \eqn{D} is smaller than
+#' against a law given in advance (the asymptotic p-value of such a law
+#' would almost never reject), and how much smaller depends on the shape,
+#' so the p-value is taken by parametric bootstrap: `draws` samples of as
+#' many values are drawn from the fitted law, each is fitted in the same
+#' way, and the p-value is \eqn{(1 + m) / (1 + B)}, with \eqn{m} the
+#' number of the \eqn{B} draws whose distance to their own fit is at least
+#' \eqn{D}. Its size is exact up to the Monte Carlo error of the draws
+#' (about 0.007 at the 5% level with 999 draws); the smallest p-value is
+#' \eqn{1 / (1 + B)}. Draws that the fit refuses are left out and
+#' counted in `method`. The draws use R's random number stream, so
+#' `set.seed()` makes them reproducible; with `seed` they are drawn from
+#' that seed and the caller's stream is left as it was.
 #'
 #' Large samples reject small departures that do not matter for the
 #' h-index; read the test with the plot of the fit (`plot(fit)`), which
 #' shows where the law and the counts part.
 #'
 #' @param fit a fit from [fit_pareto2()].
+#' @param draws for values, the number of bootstrap draws.
+#' @param seed for values, `NULL` (draw from the current random stream) or
+#'   a number to seed the draws with, leaving the caller's stream as it was.
 #' @return An object of class `"htest"`, with the classes, their observed
-#'   and expected counts (`observed`, `expected`) for the chi-square test.
+#'   and expected counts (`observed`, `expected`) for the chi-square test,
+#'   and the number of draws used (`draws`) and refused (`refused`) for the
+#'   bootstrap test.
 #' @references Chernoff, H. and Lehmann, E. L. (1954). The use of maximum
 #'   likelihood estimates in chi-square tests for goodness of fit. *Annals
 #'   of Mathematical Statistics*, 25(3), 579--586.
 #'
-#'   Stephens, M. A. (1970). Use of the Kolmogorov-Smirnov, Cramer-von Mises
-#'   and related statistics without extensive tables. *Journal of the Royal
-#'   Statistical Society B*, 32(1), 115--122.
+#'   Davison, A. C. and Hinkley, D. V. (1997). *Bootstrap Methods and
+#'   their Application*. Cambridge University Press, Section 4.2.
+#'
+#'   Stute, W., Gonzalez Manteiga, W. and Presedo Quindimil, M. (1993).
+#'   Bootstrap based goodness-of-fit tests. *Metrika*, 40, 243--256.
 #' @family Pareto II model
 #' @examples
 #' set.seed(2)
 #' fit <- fit_pareto2(floor(rpareto2(500, shape = 2, scale = 10)))
 #' gof_pareto2(fit)
 #' @export
-gof_pareto2 <- function(fit) {
+gof_pareto2 <- function(fit, draws = 999L, seed = NULL) {
   if (!inherits(fit, "zarvo_pareto2")) stop_arg("fit must be a fit from fit_pareto2()")
+  draws <- check_draws(draws)
+  seed <- check_seed(seed)
   k <- fit$estimate[["shape"]]; s <- fit$estimate[["scale"]]
   name <- sprintf("%d %s against Pareto II (shape %.4g, scale %.4g)", fit$n,
                   if (fit$discrete) "whole counts" else "values", k, s)
-  if (!fit$discrete) {
-    x <- sort(fit$data$value)
-    n <- length(x)
-    Fx <- ppareto2(x, k, s)
-    d <- max(seq_len(n) / n - Fx, Fx - (seq_len(n) - 1) / n)
-    t <- (sqrt(n) + 0.12 + 0.11 / sqrt(n)) * d
-    j <- seq_len(100)
-    p <- min(max(2 * sum((-1)^(j - 1) * exp(-2 * j^2 * t^2)), 0), 1)
-    return(structure(list(statistic = c(D = d), p.value = p,
-                          method = "Kolmogorov-Smirnov distance to a fitted Pareto II law",
-                          data.name = name), class = "htest"))
-  }
+  if (!fit$discrete) return(gof_values(fit, name, draws, seed))
   cl <- count_classes(fit)
   obs <- cl$observed; ex <- cl$expected
   # merge from the left until each class expects 5 counts; a remainder

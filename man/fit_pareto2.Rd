@@ -17,7 +17,8 @@ An object of class \code{"zarvo_pareto2"}: a list with \code{estimate}
 (named \code{shape}, \code{scale}), \code{se}, \code{vcov}, \code{loglik}, \code{n}, \code{discrete}
 (whether the whole-count likelihood was used) and \code{data} (the counts,
 tabulated, or the values). It has methods \code{print}, \code{summary} (with the
-goodness of fit, \code{\link[=gof_pareto2]{gof_pareto2()}}), \code{coef}, \code{vcov}, \code{confint} (Wald
+goodness of fit, \code{\link[=gof_pareto2]{gof_pareto2()}}, to which it passes its \code{draws} and
+\code{seed}), \code{coef}, \code{vcov}, \code{confint} (Wald
 intervals on the log scale, where the likelihood is closer to
 quadratic: \eqn{\exp(\log \hat k \pm z\, se(\hat k) / \hat k)}{exp(log(k) +- z se(k) / k)}), \code{logLik},
 \code{plot} (a hanging rootogram of whole counts, a quantile-quantile plot

@@ -4,14 +4,21 @@
 \alias{gof_pareto2}
 \title{Goodness of fit of a Pareto type II law}
 \usage{
-gof_pareto2(fit)
+gof_pareto2(fit, draws = 999L, seed = NULL)
 }
 \arguments{
 \item{fit}{a fit from \code{\link[=fit_pareto2]{fit_pareto2()}}.}
+
+\item{draws}{for values, the number of bootstrap draws.}
+
+\item{seed}{for values, \code{NULL} (draw from the current random stream) or
+a number to seed the draws with, leaving the caller's stream as it was.}
 }
 \value{
 An object of class \code{"htest"}, with the classes, their observed
-and expected counts (\code{observed}, \code{expected}) for the chi-square test.
+and expected counts (\code{observed}, \code{expected}) for the chi-square test,
+and the number of draws used (\code{draws}) and refused (\code{refused}) for the
+bootstrap test.
 }
 \description{
 Tests how well the law fitted by \code{\link[=fit_pareto2]{fit_pareto2()}} describes the counts it
@@ -26,12 +33,21 @@ the ungrouped counts, so the statistic lies between chi-square laws on
 \code{classes - 3} and \code{classes - 1} degrees of freedom (Chernoff and
 Lehmann, 1954) and the p-value is approximate, somewhat too small.
 
-For values that are not whole, the Kolmogorov--Smirnov distance between
-the empirical and the fitted distribution function, with the asymptotic
-p-value of a law given in advance (with Stephens's correction for
-\eqn{n}). With the parameters estimated from the same values, that
-p-value is too large (the test is conservative), and ties make it larger
-still.
+For values that are not whole, the Kolmogorov--Smirnov distance \eqn{D}
+between the empirical and the fitted distribution function. Since the
+parameters are estimated from the same values, \eqn{D} is smaller than
+against a law given in advance (the asymptotic p-value of such a law
+would almost never reject), and how much smaller depends on the shape,
+so the p-value is taken by parametric bootstrap: \code{draws} samples of as
+many values are drawn from the fitted law, each is fitted in the same
+way, and the p-value is \eqn{(1 + m) / (1 + B)}, with \eqn{m} the
+number of the \eqn{B} draws whose distance to their own fit is at least
+\eqn{D}. Its size is exact up to the Monte Carlo error of the draws
+(about 0.007 at the 5\% level with 999 draws); the smallest p-value is
+\eqn{1 / (1 + B)}. Draws that the fit refuses are left out and
+counted in \code{method}. The draws use R's random number stream, so
+\code{set.seed()} makes them reproducible; with \code{seed} they are drawn from
+that seed and the caller's stream is left as it was.
 
 Large samples reject small departures that do not matter for the
 h-index; read the test with the plot of the fit (\code{plot(fit)}), which
@@ -47,9 +63,11 @@ Chernoff, H. and Lehmann, E. L. (1954). The use of maximum
 likelihood estimates in chi-square tests for goodness of fit. \emph{Annals
 of Mathematical Statistics}, 25(3), 579--586.
 
-Stephens, M. A. (1970). Use of the Kolmogorov-Smirnov, Cramer-von Mises
-and related statistics without extensive tables. \emph{Journal of the Royal
-Statistical Society B}, 32(1), 115--122.
+Davison, A. C. and Hinkley, D. V. (1997). \emph{Bootstrap Methods and
+their Application}. Cambridge University Press, Section 4.2.
+
+Stute, W., Gonzalez Manteiga, W. and Presedo Quindimil, M. (1993).
+Bootstrap based goodness-of-fit tests. \emph{Metrika}, 40, 243--256.
 }
 \seealso{
 Other Pareto II model: 

@@ -104,10 +104,12 @@ test_that("the goodness of fit tells a fitting law from one that does not fit", 
   expect_lt(gof_pareto2(fit_pareto2(mix))$p.value, 1e-6)
   # values: the Kolmogorov-Smirnov distance
   y <- rpareto2(1000, 2, 3)
-  ks <- gof_pareto2(fit_pareto2(y))
+  ks <- gof_pareto2(fit_pareto2(y), draws = 199)
   expect_named(ks$statistic, "D")
-  expect_gt(ks$p.value, 1e-3)
-  expect_lt(gof_pareto2(fit_pareto2(c(rpareto2(800, 8, 1), rpareto2(200, 8, 500))))$p.value, 1e-6)
+  expect_gt(ks$p.value, 0.01)
+  # every draw from the fitted law lies closer to its own fit than the mixture
+  far <- gof_pareto2(fit_pareto2(c(rpareto2(800, 8, 1), rpareto2(200, 8, 500))), draws = 199)
+  expect_identical(far$p.value, 1 / 200)
   expect_error(gof_pareto2(c(1, 2)), "fit must be a fit from fit_pareto2()", fixed = TRUE)
   expect_error(gof_pareto2(fit_pareto2(c(0, 0, 0, 1, 5, 40))), "too few classes", fixed = TRUE)
 })
