@@ -18,11 +18,18 @@ NATIVE_LIBS  := -lgtest -lgtest_main -pthread -lRmath -lm
 VERSION := $(shell sed -n 's/^Version: //p' DESCRIPTION)
 TARBALL := ZARVO_$(VERSION).tar.gz
 
-.PHONY: demo figures test check install native docs site clean deps-demo deps-test deps-check
+.PHONY: demo figures test check install vignettes native docs site clean deps-demo deps-test deps-check
 
 # the main job; its figures go to out/figures, so the checkout stays clean
-demo: deps-demo install
+demo: deps-demo vignettes
 	$(RSCRIPT) scripts/demo.R out/figures
+
+# builds the vignettes into inst/doc (not committed) and installs the package
+# again with them, so that vignette() finds them; R CMD INSTALL . installs
+# them too from then on
+vignettes: deps-demo install
+	$(RSCRIPT) scripts/vignettes.R
+	@$(MAKE) --no-print-directory install
 
 # redraws the committed figures of the README
 figures: deps-demo install
@@ -73,7 +80,7 @@ site: install
 	bash scripts/screenshot.sh out/site out/site-shots
 
 clean:
-	rm -rf .lib .check out $(NATIVE_DIR) src/*.o src/*.so
+	rm -rf .lib .check out inst/doc $(NATIVE_DIR) src/*.o src/*.so
 
 # --- reliability: sanitizers, fuzzing, valgrind --------------------------
 

@@ -47,7 +47,11 @@ for group in "$@"; do
   case "$group" in
     demo)
       want_deb g++
-      want_deb r-base-dev ;;
+      want_deb r-base-dev
+      # the vignettes
+      want_rpkg knitr r-cran-knitr
+      want_rpkg rmarkdown r-cran-rmarkdown
+      want_deb pandoc ;;
     test)
       want_rpkg testthat r-cran-testthat
       want_test_suggests
