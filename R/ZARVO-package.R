@@ -22,15 +22,16 @@
 #' [w_index()], [maxprod()], [real_h_index()], [rational_h_index()],
 #' [tapered_h_index()]. With publication years and numbers of authors
 #' ([time-author-indices]): [m_quotient()], [hc_index()], [awcr()],
-#' [aw_index()], [hi_index()], [hi_norm()].
+#' [aw_index()], [hi_index()], [hi_norm()] and [hm_index()].
 #'
 #' @section The h-index distribution under Pareto type II:
 #' [dhindex()], [phindex()], [qhindex()] and [rhindex()].
 #'
 #' @section Pareto II model and plots:
-#' [fit_pareto2()] (maximum likelihood), [hindex_model()] (the observed h
-#' against its fitted distribution), [rpareto2()], [plot_record()] and
-#' [plot_hindex()].
+#' [fit_pareto2()] (maximum likelihood, with [gof_pareto2()] for the
+#' goodness of fit), [hindex_model()] (the observed h against its
+#' distribution under the law of a field), the law [dpareto2()] and its
+#' relatives, [plot_record()] and [plot_hindex()].
 #'
 #' @section Many records at once:
 #' [impact()] tabulates every index for one record or for many records
@@ -48,7 +49,9 @@
 #'   [plot_record()]).}
 #' \item{The year `now`}{of the indices that use publication years is the
 #'   current calendar year by default; give it for a reproducible report.
-#'   Items published after `now` count with age 1, and a message says so.}
+#'   Items published after `now` count with age 1, and a message says how
+#'   many there are, for a vector, a data frame and a database table
+#'   alike.}
 #' \item{Missing values}{make an index `NA`, unless `na.rm = TRUE` drops the
 #'   items that lack what the index needs; a missing year or number of
 #'   authors affects only the indices that use it. Functions that cannot
@@ -63,6 +66,18 @@
 #'   do where the mistake is common; they have the class `"zarvo_error"`.}
 #' }
 #'
+#' @examples
+#' x <- c(42, 17, 12, 9, 8, 8, 5, 3, 2, 1, 0, 0)
+#' h_index(x)        # 6
+#' rp_index(x)       # the r_2-index, 7.616
+#' lp_index(x, Inf)  # the largest rectangle under the curve: a = 6, b = 8
+#' impact(x, indices = c("h", "g", "rp", "lp"))
+#'
+#' # one row per author of a bibliographic table
+#' head(impact(biblio, indices = c("items", "citations", "h", "g"), now = 2025), 3)
+#'
+#' # is an h-index of 6 unusual for 12 items under the law of a field?
+#' hindex_model(x, reference = fit_pareto2(biblio$TC))
 #' @keywords internal
 #' @useDynLib ZARVO, .registration = TRUE, .fixes = "C_"
 "_PACKAGE"

@@ -57,6 +57,19 @@
 #'   For many records, a data frame with one row per record: its grouping
 #'   columns, `items`, `h`, `expected`, `lower`, `upper`, `p_upper` and
 #'   `percentile`, with the law in its attribute `"reference"`.
+#' @references Hirsch, J. E. (2005). An index to quantify an individual's
+#'   scientific research output. *Proceedings of the National Academy of
+#'   Sciences*, 102(46), 16569--16572. \doi{10.1073/pnas.0507655102}
+#'
+#'   Glänzel, W. (2006). On the h-index -- a mathematical approach to a new
+#'   measure of publication activity and citation impact. *Scientometrics*,
+#'   67(2), 315--321. (The h-index of a sample from a Paretian law.)
+#'
+#'   Arnold, B. C. (2015). *Pareto Distributions*, 2nd ed. Chapman and
+#'   Hall/CRC.
+#'
+#'   David, H. A. and Nagaraja, H. N. (2003). *Order Statistics*, 3rd ed.
+#'   Wiley. (The h-index is read off an order statistic of the sample.)
 #' @seealso [fit_pareto2()], [dhindex()], [plot_hindex()]; the vignette
 #'   "Is this h-index unusual?" (`vignette("hindex-model", package =
 #'   "ZARVO")`).

@@ -1,40 +1,44 @@
 #' All indices of one or many citation records
 #'
-#' Tabulates the number of items, the total number of citations and the
-#' indices of this package for one citation record, or for many records at
-#' once (one per author, journal or institution, say). `x` is a numeric
-#' vector of counts, a bibliographic table (a data frame, one row per item)
-#' or a lazy database table.
+#' Tabulates, one row per citation record, the number of items, the total
+#' number of citations and the indices of this package: the h- and g-index,
+#' the geometric \eqn{r_p}- and \eqn{l_p}-indices, the indices of the h-core
+#' and of Hirsch type, and, given years and numbers of authors, the indices
+#' that need them. `x` is a numeric vector of counts (with `by` saying which
+#' record each count belongs to), a bibliographic table (a data frame, one
+#' row per item) or a lazy database table.
 #'
-#' With `by`, the counts are checked and put in order once for all records
-#' (one ordering by group and decreasing count). The rows come sorted by
-#' group, as from
-#' [aggregate()] and dplyr's `summarise()`: factors in the order of their
-#' levels (levels that do not occur are left out), other values in
-#' increasing order (character strings in the C locale, as
-#' `order(method = "radix")` sorts them), several grouping vectors one
-#' after another. A missing grouping value is a group of its own and sorts
-#' last.
+#' Rows come sorted by group, as from [aggregate()]: factors in the order of
+#' their levels (levels that do not occur are left out), other values in
+#' increasing order (character strings in the C locale), several grouping
+#' vectors one after another; a missing grouping value is a group of its own
+#' and sorts last.
 #'
 #' Missing values: an item whose count is missing makes its record `NA` in
 #' every column, unless `na.rm = TRUE` drops it. A missing year or number of
-#' authors affects only the columns that need it: the counts-only columns
-#' use every item with a count, and the columns of `years` and `authors`
-#' are computed on the items that have what they need when `na.rm = TRUE`,
-#' and are `NA` for the record otherwise. Items published after `now` count
-#' with age 1 (see [time-author-indices]). No column depends on the order
-#' of the rows: items tied on their count enter the h-core by increasing
-#' number of authors.
+#' authors affects only the columns that need it (with `na.rm = TRUE` they
+#' are computed on the items that have it). Items published after `now`
+#' count with age 1, and a message says how many there are (see
+#' [time-author-indices]). No column depends on the order of the rows: items
+#' tied on their count enter the h-core by increasing number of authors.
+#'
+#' Every column but the \eqn{r_p}- and \eqn{l_p}-indices for finite `p` is
+#' computed for all records at once; those two take one native call per
+#' record, so leave them out with `indices` when they are not needed.
+#' `parallel = TRUE` pays only for many records with those columns (about
+#' \eqn{10^5} and more on four workers): for a few hundred records, starting
+#' the chunks on the workers costs far more than the whole serial
+#' computation.
 #'
 #' @param x a numeric vector of non-negative citation counts, a data frame
 #'   with one row per item (see Bibliographic tables) or a lazy database
 #'   table (see Database tables).
-#' @param by for a numeric `x`: `NULL` (one record), a vector or factor of the same length as
+#' @param by `NULL` (one record), a vector or factor of the same length as
 #'   `x` that says which record each count belongs to, or a list of such
 #'   vectors or a data frame (one record per combination of their values
 #'   that occurs). The grouping columns of the result are named after the
 #'   names of the list or data frame, `group` for a single unnamed vector.
-#'   For a data frame or a database table: the names of the unit columns.
+#'   For a data frame or a database table: the names of its unit columns.
 #' @param p the exponent of the \eqn{r_p}- and \eqn{l_p}-indices: a single
 #'   positive number, or `Inf` (2 by default, as everywhere in the package).
 #' @param na.rm logical: drop the items with a missing count (and, for the
@@ -51,30 +55,26 @@
 #'   `"step"` (h, g), `"geometric"`, `"established"`, `"years"`, `"authors"`
 #'   and `"years_authors"`. Only what is asked for is computed; the columns
 #'   keep the order of the table.
-#' @param parallel logical: evaluate the records in chunks through the
-#'   future framework (package future.apply), on the workers of the current
-#'   `future::plan()`: forked or separate local processes, a cluster, or a
-#'   scheduler through its future backend. The result is the same as
-#'   without.
-#' @param citations for a data frame or a lazy database table: the name of
-#'   its column of citation counts.
-#' @param sep the separator of the elements of a multi-valued unit field in
-#'   a data frame (`";"`, as bibliometrix and Scopus write them), or `NULL`
-#'   for single values.
-#' @param counting `"full"` (each item counts for every unit it names) or
-#'   `"fractional"` (for a data frame: an item shared by \eqn{k} units counts
-#'   \eqn{1/k} for each).
-#' @param since,until the first and the last year of publication to keep,
-#'   or `NULL`.
-#' @param normalise for a data frame: `NULL`, or the names of the columns
-#'   that define each item's reference set (field, year, document type, such
-#'   as `c("WC", "PY", "DT")`); adds the field-normalised columns (see Field
-#'   normalisation).
-#' @param reference_table with `normalise`: `NULL` (the items of `x` are the
-#'   reference) or a larger data frame with the same columns that supplies
-#'   the reference sets, as in [item_scores()].
-#' @param min_reference with `normalise`: the least number of items
-#'   (counted fractionally) of a reference set whose items get scores.
+#' @param parallel logical: evaluate the records in chunks on the workers of
+#'   the current `future::plan()` (package future.apply)? The result is the
+#'   same as without; see Details for when it pays.
+#' @param citations,sep,counting,since,until for a data frame only (and
+#'   `citations` for a database table too), see Bibliographic tables:
+#'   `citations` the name of the column of citation counts (found by
+#'   default in the known layouts); `sep` the separator of the elements of a
+#'   multi-valued unit field (`";"`), or `NULL` for single values;
+#'   `counting` `"full"` (an item counts for every unit it names) or
+#'   `"fractional"` (an item shared by \eqn{k} units counts \eqn{1/k} for
+#'   each); `since`, `until` the first and the last year of publication to
+#'   keep, or `NULL`.
+#' @param normalise,reference_table,min_reference for a data frame only,
+#'   see Field normalisation: `normalise` `NULL`, or the names of the
+#'   columns that define each item's reference set (field, year, document
+#'   type, such as `c("WC", "PY", "DT")`); `reference_table` `NULL` (the items
+#'   of `x` are the reference) or a larger data frame with the same columns
+#'   that supplies the reference sets, as in [item_scores()];
+#'   `min_reference` the least number of items (counted fractionally) of a
+#'   reference set whose items get scores.
 #' @section Field normalisation:
 #' With `normalise`, each item is scored against its reference set by
 #' [item_scores()] (whose help page states the definitions and their
@@ -131,15 +131,6 @@
 #'
 #' `since` and `until` keep the items published in those years (inclusive);
 #' an item without a year is then left out.
-#' @section Speed:
-#' The counts-only columns are vector formulas over all records at once:
-#' the step-function and extreme-value indices (items, citations, h, g,
-#' \eqn{r_\infty}{r_Inf}, \eqn{l_\infty}{l_Inf}) and the established
-#' ones read the laid-out records in one pass each, and equal the
-#' single-record functions exactly (for whole counts; for other counts a
-#' near tie of the g-index is settled by the native routine). Only the
-#' \eqn{r_p}- and \eqn{l_p}-indices for finite `p` take one native call per
-#' record; leave them out with `indices` when they are not needed.
 #' @section Database tables:
 #' For a lazy table of the dbplyr package (`dplyr::tbl(con, "works")`, one
 #' row per item, or per author and item), `by`, `citations` and `years` are

@@ -74,7 +74,11 @@ impact_database <- function(x, by, citations, years, authors, now, indices, na.r
   ywant <- intersect(want, database_year_indices)
   if (length(ywant)) {
     # the indices of the items with a year, over the career up to now; an
-    # item's age is at least 1
+    # item's age is at least 1, and the items published after now are
+    # counted (one small query) for the same message as in memory
+    late <- dplyr::filter(dplyr::ungroup(base), !is.na(.data$.y), .data$.y > !!now)
+    late <- dplyr::collect(dplyr::summarise(late, .k = dplyr::n()))
+    note_late_items(as.numeric(late$.k), now)
     dated <- ranked(dplyr::filter(base, !is.na(.data$.c), !is.na(.data$.y)))
     dated <- dplyr::mutate(dated, .a = !!now - .data$.y + 1)
     dated <- dplyr::mutate(dated, .rate = .data$.c / ifelse(.data$.a < 1, 1, .data$.a))

@@ -46,13 +46,17 @@ check_now <- function(now) {
 item_age <- function(years, now) {
   age <- now - years + 1
   late <- !is.na(age) & age < 1
-  if (any(late)) {
-    k <- sum(late)
-    message(sprintf("%d item%s published after now = %g %s counted with age 1",
-                    k, if (k == 1L) "" else "s", now, if (k == 1L) "is" else "are"))
-    age[late] <- 1
-  }
+  note_late_items(sum(late), now)
+  age[late] <- 1
   age
+}
+
+# The message on the k items published after `now`, in memory and in the
+# database alike.
+note_late_items <- function(k, now) {
+  if (k > 0)
+    message(sprintf("%d item%s published after now = %g %s counted with age 1",
+                    k, if (k == 1) "" else "s", now, if (k == 1) "is" else "are"))
 }
 
 # Checks a record with its aligned years and numbers of authors, drops the

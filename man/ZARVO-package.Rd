@@ -33,7 +33,7 @@ Of the h-core and Hirsch type (\link{established-indices}): \code{\link[=e_index
 \code{\link[=w_index]{w_index()}}, \code{\link[=maxprod]{maxprod()}}, \code{\link[=real_h_index]{real_h_index()}}, \code{\link[=rational_h_index]{rational_h_index()}},
 \code{\link[=tapered_h_index]{tapered_h_index()}}. With publication years and numbers of authors
 (\link{time-author-indices}): \code{\link[=m_quotient]{m_quotient()}}, \code{\link[=hc_index]{hc_index()}}, \code{\link[=awcr]{awcr()}},
-\code{\link[=aw_index]{aw_index()}}, \code{\link[=hi_index]{hi_index()}}, \code{\link[=hi_norm]{hi_norm()}}.
+\code{\link[=aw_index]{aw_index()}}, \code{\link[=hi_index]{hi_index()}}, \code{\link[=hi_norm]{hi_norm()}} and \code{\link[=hm_index]{hm_index()}}.
 }
 
 \section{The h-index distribution under Pareto type II}{
@@ -43,9 +43,10 @@ Of the h-core and Hirsch type (\link{established-indices}): \code{\link[=e_index
 
 \section{Pareto II model and plots}{
 
-\code{\link[=fit_pareto2]{fit_pareto2()}} (maximum likelihood), \code{\link[=hindex_model]{hindex_model()}} (the observed h
-against its fitted distribution), \code{\link[=rpareto2]{rpareto2()}}, \code{\link[=plot_record]{plot_record()}} and
-\code{\link[=plot_hindex]{plot_hindex()}}.
+\code{\link[=fit_pareto2]{fit_pareto2()}} (maximum likelihood, with \code{\link[=gof_pareto2]{gof_pareto2()}} for the
+goodness of fit), \code{\link[=hindex_model]{hindex_model()}} (the observed h against its
+distribution under the law of a field), the law \code{\link[=dpareto2]{dpareto2()}} and its
+relatives, \code{\link[=plot_record]{plot_record()}} and \code{\link[=plot_hindex]{plot_hindex()}}.
 }
 
 \section{Many records at once}{
@@ -67,7 +68,9 @@ default wherever it appears (\code{\link[=rp_index]{rp_index()}}, \code{\link[=l
 \code{\link[=plot_record]{plot_record()}}).}
 \item{The year \code{now}}{of the indices that use publication years is the
 current calendar year by default; give it for a reproducible report.
-Items published after \code{now} count with age 1, and a message says so.}
+Items published after \code{now} count with age 1, and a message says how
+many there are, for a vector, a data frame and a database table
+alike.}
 \item{Missing values}{make an index \code{NA}, unless \code{na.rm = TRUE} drops the
 items that lack what the index needs; a missing year or number of
 authors affects only the indices that use it. Functions that cannot
@@ -83,6 +86,19 @@ do where the mistake is common; they have the class \code{"zarvo_error"}.}
 }
 }
 
+\examples{
+x <- c(42, 17, 12, 9, 8, 8, 5, 3, 2, 1, 0, 0)
+h_index(x)        # 6
+rp_index(x)       # the r_2-index, 7.616
+lp_index(x, Inf)  # the largest rectangle under the curve: a = 6, b = 8
+impact(x, indices = c("h", "g", "rp", "lp"))
+
+# one row per author of a bibliographic table
+head(impact(biblio, indices = c("items", "citations", "h", "g"), now = 2025), 3)
+
+# is an h-index of 6 unusual for 12 items under the law of a field?
+hindex_model(x, reference = fit_pareto2(biblio$TC))
+}
 \author{
 \strong{Maintainer}: ZARVO developers \email{dev@zarvo.invalid}
 

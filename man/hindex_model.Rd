@@ -101,6 +101,21 @@ head(tab[order(-tab$percentile), ])
 set.seed(3)
 hindex_model(floor(rpareto2(60, shape = 1.4, scale = 6)))
 }
+\references{
+Hirsch, J. E. (2005). An index to quantify an individual's
+scientific research output. \emph{Proceedings of the National Academy of
+Sciences}, 102(46), 16569--16572. \doi{10.1073/pnas.0507655102}
+
+Glänzel, W. (2006). On the h-index -- a mathematical approach to a new
+measure of publication activity and citation impact. \emph{Scientometrics},
+67(2), 315--321. (The h-index of a sample from a Paretian law.)
+
+Arnold, B. C. (2015). \emph{Pareto Distributions}, 2nd ed. Chapman and
+Hall/CRC.
+
+David, H. A. and Nagaraja, H. N. (2003). \emph{Order Statistics}, 3rd ed.
+Wiley. (The h-index is read off an order statistic of the sample.)
+}
 \seealso{
 \code{\link[=fit_pareto2]{fit_pareto2()}}, \code{\link[=dhindex]{dhindex()}}, \code{\link[=plot_hindex]{plot_hindex()}}; the vignette
 "Is this h-index unusual?" (\code{vignette("hindex-model", package = "ZARVO")}).

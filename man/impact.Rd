@@ -29,12 +29,12 @@ impact(
 with one row per item (see Bibliographic tables) or a lazy database
 table (see Database tables).}
 
-\item{by}{for a numeric \code{x}: \code{NULL} (one record), a vector or factor of the same length as
+\item{by}{\code{NULL} (one record), a vector or factor of the same length as
 \code{x} that says which record each count belongs to, or a list of such
 vectors or a data frame (one record per combination of their values
 that occurs). The grouping columns of the result are named after the
 names of the list or data frame, \code{group} for a single unnamed vector.
-For a data frame or a database table: the names of the unit columns.}
+For a data frame or a database table: the names of its unit columns.}
 
 \item{p}{the exponent of the \eqn{r_p}- and \eqn{l_p}-indices: a single
 positive number, or \code{Inf} (2 by default, as everywhere in the package).}
@@ -57,37 +57,28 @@ semi-axes) or the names of families, \code{"counts"} (items, citations),
 and \code{"years_authors"}. Only what is asked for is computed; the columns
 keep the order of the table.}
 
-\item{parallel}{logical: evaluate the records in chunks through the
-future framework (package future.apply), on the workers of the current
-\code{future::plan()}: forked or separate local processes, a cluster, or a
-scheduler through its future backend. The result is the same as
-without.}
+\item{parallel}{logical: evaluate the records in chunks on the workers of
+the current \code{future::plan()} (package future.apply)? The result is the
+same as without; see Details for when it pays.}
 
-\item{citations}{for a data frame or a lazy database table: the name of
-its column of citation counts.}
+\item{citations, sep, counting, since, until}{for a data frame only (and
+\code{citations} for a database table too), see Bibliographic tables:
+\code{citations} the name of the column of citation counts (found by
+default in the known layouts); \code{sep} the separator of the elements of a
+multi-valued unit field (\code{";"}), or \code{NULL} for single values;
+\code{counting} \code{"full"} (an item counts for every unit it names) or
+\code{"fractional"} (an item shared by \eqn{k} units counts \eqn{1/k} for
+each); \code{since}, \code{until} the first and the last year of publication to
+keep, or \code{NULL}.}
 
-\item{sep}{the separator of the elements of a multi-valued unit field in
-a data frame (\code{";"}, as bibliometrix and Scopus write them), or \code{NULL}
-for single values.}
-
-\item{counting}{\code{"full"} (each item counts for every unit it names) or
-\code{"fractional"} (for a data frame: an item shared by \eqn{k} units counts
-\eqn{1/k} for each).}
-
-\item{since, until}{the first and the last year of publication to keep,
-or \code{NULL}.}
-
-\item{normalise}{for a data frame: \code{NULL}, or the names of the columns
-that define each item's reference set (field, year, document type, such
-as \code{c("WC", "PY", "DT")}); adds the field-normalised columns (see Field
-normalisation).}
-
-\item{reference_table}{with \code{normalise}: \code{NULL} (the items of \code{x} are the
-reference) or a larger data frame with the same columns that supplies
-the reference sets, as in \code{\link[=item_scores]{item_scores()}}.}
-
-\item{min_reference}{with \code{normalise}: the least number of items
-(counted fractionally) of a reference set whose items get scores.}
+\item{normalise, reference_table, min_reference}{for a data frame only,
+see Field normalisation: \code{normalise} \code{NULL}, or the names of the
+columns that define each item's reference set (field, year, document
+type, such as \code{c("WC", "PY", "DT")}); \code{reference_table} \code{NULL} (the items
+of \code{x} are the reference) or a larger data frame with the same columns
+that supplies the reference sets, as in \code{\link[=item_scores]{item_scores()}};
+\code{min_reference} the least number of items (counted fractionally) of a
+reference set whose items get scores.}
 }
 \value{
 A data frame with one row per record, sorted by group (one row
@@ -134,32 +125,36 @@ Harzing's hI,annual (Harzing, Alakangas and Adams 2014).}
 }
 }
 \description{
-Tabulates the number of items, the total number of citations and the
-indices of this package for one citation record, or for many records at
-once (one per author, journal or institution, say). \code{x} is a numeric
-vector of counts, a bibliographic table (a data frame, one row per item)
-or a lazy database table.
+Tabulates, one row per citation record, the number of items, the total
+number of citations and the indices of this package: the h- and g-index,
+the geometric \eqn{r_p}- and \eqn{l_p}-indices, the indices of the h-core
+and of Hirsch type, and, given years and numbers of authors, the indices
+that need them. \code{x} is a numeric vector of counts (with \code{by} saying which
+record each count belongs to), a bibliographic table (a data frame, one
+row per item) or a lazy database table.
 }
 \details{
-With \code{by}, the counts are checked and put in order once for all records
-(one ordering by group and decreasing count). The rows come sorted by
-group, as from
-\code{\link[=aggregate]{aggregate()}} and dplyr's \code{summarise()}: factors in the order of their
-levels (levels that do not occur are left out), other values in
-increasing order (character strings in the C locale, as
-\code{order(method = "radix")} sorts them), several grouping vectors one
-after another. A missing grouping value is a group of its own and sorts
-last.
+Rows come sorted by group, as from \code{\link[=aggregate]{aggregate()}}: factors in the order of
+their levels (levels that do not occur are left out), other values in
+increasing order (character strings in the C locale), several grouping
+vectors one after another; a missing grouping value is a group of its own
+and sorts last.
 
 Missing values: an item whose count is missing makes its record \code{NA} in
 every column, unless \code{na.rm = TRUE} drops it. A missing year or number of
-authors affects only the columns that need it: the counts-only columns
-use every item with a count, and the columns of \code{years} and \code{authors}
-are computed on the items that have what they need when \code{na.rm = TRUE},
-and are \code{NA} for the record otherwise. Items published after \code{now} count
-with age 1 (see \link{time-author-indices}). No column depends on the order
-of the rows: items tied on their count enter the h-core by increasing
-number of authors.
+authors affects only the columns that need it (with \code{na.rm = TRUE} they
+are computed on the items that have it). Items published after \code{now}
+count with age 1, and a message says how many there are (see
+\link{time-author-indices}). No column depends on the order of the rows: items
+tied on their count enter the h-core by increasing number of authors.
+
+Every column but the \eqn{r_p}- and \eqn{l_p}-indices for finite \code{p} is
+computed for all records at once; those two take one native call per
+record, so leave them out with \code{indices} when they are not needed.
+\code{parallel = TRUE} pays only for many records with those columns (about
+\eqn{10^5} and more on four workers): for a few hundred records, starting
+the chunks on the workers costs far more than the whole serial
+computation.
 }
 \section{Field normalisation}{
 
@@ -221,18 +216,6 @@ fractional form and are \code{NA}.
 
 \code{since} and \code{until} keep the items published in those years (inclusive);
 an item without a year is then left out.
-}
-
-\section{Speed}{
-
-The counts-only columns are vector formulas over all records at once:
-the step-function and extreme-value indices (items, citations, h, g,
-\eqn{r_\infty}{r_Inf}, \eqn{l_\infty}{l_Inf}) and the established
-ones read the laid-out records in one pass each, and equal the
-single-record functions exactly (for whole counts; for other counts a
-near tie of the g-index is settled by the native routine). Only the
-\eqn{r_p}- and \eqn{l_p}-indices for finite \code{p} take one native call per
-record; leave them out with \code{indices} when they are not needed.
 }
 
 \section{Database tables}{

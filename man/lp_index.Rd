@@ -16,7 +16,7 @@ as everywhere in the package.}
 holding one gives \code{NA}.}
 }
 \value{
-A named double vector \code{c(a = , b = )}: the semi-axis along the
+A named double vector \code{c(a = a, b = b)}: the semi-axis along the
 items and the one along the citations; \code{c(a = 0, b = 0)} for an empty
 or uncited record.
 }
@@ -29,6 +29,18 @@ items, \code{b} counts citations, so a record is summarised by both its
 breadth and its depth. For \code{p = Inf} the ellipse is a rectangle and the
 index is the largest rectangle under the step function (whose area is the
 largest product of a rank and its citation count).
+
+With \eqn{x_{(1)} \ge \dots \ge x_{(n)}}{x_(1) >= ... >= x_(n)} the counts
+in decreasing order and \eqn{x_{(n+1)} = 0}{x_(n+1) = 0}, the step function
+has its inner corners at \eqn{(i, x_{(i+1)})}{(i, x_(i+1))},
+\eqn{i = 0, \dots, n}{i = 0, ..., n}, and the quarter-ellipse fits under
+it when none of them lies inside, so
+\deqn{(a, b) = \mathop{\arg\max}_{a, b > 0} \; a b \quad \textrm{subject to} \quad \left(\frac{i}{a}\right)^p + \left(\frac{x_{(i+1)}}{b}\right)^p \ge 1, \quad i = 0, \dots, n.}{(a, b) = argmax over a, b > 0 of a b, subject to (i/a)^p + (x_(i+1)/b)^p >= 1 for i = 0, ..., n.}
+For \eqn{p = \infty}{p = Inf}, \eqn{(a, b) = (k, x_{(k)})}{(a, b) = (k, x_(k))} for the
+\eqn{k} that maximises \eqn{k x_{(k)}}{k x_(k)}. For example, the counts
+(6, 2, 2, 1, 0) with \eqn{p = 1} give the line through the corners
+\eqn{(1, 2)} and \eqn{(4, 0)}, with intercepts \eqn{a = 4} and
+\eqn{b = 8/3}.
 }
 \details{
 Among ellipses with equal products the one with the fewest items is

@@ -43,3 +43,22 @@ test_that("no text is cut off by a comment in a help page", {
   db <- tools::Rd_db("ZARVO")
   for (nm in names(db)) expect_lte(comments(db[[nm]]), 1L, label = nm)
 })
+
+test_that("every help page has examples, and every page of an index or a law its references", {
+  db <- tools::Rd_db("ZARVO")
+  tags <- lapply(db, function(rd) vapply(rd, attr, "", "Rd_tag"))
+  no_examples <- names(Filter(function(t) !"\\examples" %in% t, tags))
+  expect_identical(no_examples, character(0))
+  # data sets, plots, the app and the package overview cite no source
+  uncited <- c("ZARVO-package.Rd", "biblio.Rd", "citations.Rd", "plot_hindex.Rd",
+               "plot_record.Rd", "zarvo_app.Rd")
+  no_references <- names(Filter(function(t) !"\\references" %in% t, tags))
+  expect_identical(setdiff(no_references, uncited), character(0))
+})
+
+test_that("example(ZARVO) runs without a warning", {
+  out <- character()
+  expect_no_warning(out <- utils::capture.output(
+    utils::example("ZARVO", package = "ZARVO", ask = FALSE, local = new.env())))
+  expect_true(any(grepl("h_index(x)", out, fixed = TRUE)))
+})

@@ -18,12 +18,25 @@ expect_database_agrees <- function(con) {
            "i10", "w", "hirsch_a", "m_quotient", "citation_years", "cites_per_year",
            "acc1", "acc2", "acc5", "acc10", "acc20")
   for (na.rm in c(FALSE, TRUE)) {
-    q <- impact(tb, by = "author", citations = "cites", years = "year", now = 2025,
-                na.rm = na.rm)
+    # the item after now gets the same message in both forms
+    said <- function(expr) {
+      out <- character()
+      value <- withCallingHandlers(expr, message = function(m) {
+        out <<- c(out, conditionMessage(m))
+        invokeRestart("muffleMessage")
+      })
+      list(value = value, messages = out)
+    }
+    q <- said(impact(tb, by = "author", citations = "cites", years = "year", now = 2025,
+                     na.rm = na.rm))
+    want <- said(impact(d$cites, by = list(author = d$author), years = d$year,
+                        now = 2025, na.rm = na.rm, indices = ind))
+    expect_identical(q$messages, "1 item published after now = 2025 is counted with age 1\n")
+    expect_identical(q$messages, want$messages)
+    q <- q$value
+    want <- want$value
     expect_s3_class(q, "tbl_lazy")
     got <- as.data.frame(dplyr::collect(q))
-    want <- suppressMessages(impact(d$cites, by = list(author = d$author), years = d$year,
-                                    now = 2025, na.rm = na.rm, indices = ind))
     expect_equal(got, want, tolerance = 1e-12, label = paste("na.rm =", na.rm))
   }
   one <- dplyr::collect(impact(tb, citations = "cites", indices = c("h", "g"), na.rm = TRUE))
