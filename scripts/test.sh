@@ -25,6 +25,6 @@ nf=$(grep -c '^\[  FAILED  \] [A-Za-z_]' "$n_out")
 [ -n "$rp" ] || { rp=0; rf=${rf:-1}; status=1; }
 [ -n "$np" ] || { np=0; [ "$nf" -gt 0 ] || nf=1; status=1; }
 echo "native: ${np} passed, ${nf:-0} failed"
-echo "${rp} testthat + ${np} native tests"
-echo "$((rp + np)) passed, $((${rf:-0} + ${nf:-0})) failed"
+# two different units: testthat counts expectations, GoogleTest counts tests
+echo "totals: ${rp} testthat expectations passed, ${rf:-0} failed; ${np} native tests passed, ${nf:-0} failed"
 exit $status
