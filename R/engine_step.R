@@ -21,8 +21,10 @@ batch_g <- function(lay) {
   g <- group_count(s >= sq, lay)
   exact <- isTRUE(lay$whole) && cs[length(cs)] < 2^53
   if (!exact) {
-    # (sums beyond the double range give NaN here, and go native too)
-    near <- which(!(abs(s - sq) > 1e-10 * (cs + sq)))
+    # sums beyond the double range give NaN here, in their record and in
+    # every record after it, and those go native too
+    far <- abs(s - sq) > 1e-10 * (cs + sq)
+    near <- which(is.na(far) | !far)
     for (i in unique(lay$gid[near])) {
       r <- x[lay$starts[i] + seq_len(lay$sizes[i])]
       g[i] <- .C(C_index_g, r, length(r), out = double(1L), NAOK = TRUE)$out
