@@ -71,7 +71,8 @@ order_items <- function(cols, x, authors = NULL) {
   n <- length(x)
   keys <- c(unname(cols), list(x), if (!is.null(authors)) list(authors))
   decreasing <- c(rep(FALSE, length(cols)), TRUE, if (!is.null(authors)) FALSE)
-  o <- do.call(order, c(keys, list(decreasing = decreasing, method = "radix")))
+  o <- tryCatch(do.call(order, c(keys, list(decreasing = decreasing, method = "radix"))),
+                error = function(e) unreadable_text(cols, e))
   if (!length(cols)) return(list(o = o, gid = rep.int(1L, n), m = 1L, labels = NULL))
   if (!n) {
     labels <- as.data.frame(lapply(cols, function(v) v[0L]), stringsAsFactors = FALSE,
@@ -150,4 +151,20 @@ at_rank <- function(lay, r) {
   out <- rep(NA_real_, lay$m)
   out[ok] <- lay$x[lay$starts[ok] + r[ok]]
   out
+}
+
+# Stops with the unit value whose text R cannot compare (bytes that are not
+# valid in the session's encoding, and not marked as Latin-1 or bytes), or
+# passes the error `e` on when there is none.
+unreadable_text <- function(cols, e) {
+  for (j in seq_along(cols)) {
+    v <- cols[[j]]
+    if (!is.character(v)) next
+    bad <- which(!validUTF8(v) & Encoding(v) == "unknown")[1L]
+    if (is.na(bad)) next
+    stop_arg("by holds text that is not valid UTF-8: ", encodeString(v[bad], quote = "\""),
+             if (!is.null(names(cols)) && nzchar(names(cols)[j])) paste0(" in \"", names(cols)[j], "\""),
+             ": convert it first, e.g. with iconv(x, from = \"latin1\", to = \"UTF-8\")")
+  }
+  stop(e)
 }

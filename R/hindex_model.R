@@ -101,12 +101,19 @@ hindex_model <- function(x, by = NULL, reference = NULL, level = 0.95, na.rm = F
   if (is.data.frame(x)) {
     if (is.null(citations)) citations <- default_column(names(x), "citations")
     else check_columns(citations, "citations", names(x))
+    if (!nrow(x)) stop_arg("x has no rows: give a table with one row per item")
+    if (!na.rm && anyNA(x[[citations]]))
+      stop_arg("citations holds missing counts (row ", which(is.na(x[[citations]]))[1L],
+               " of column \"", citations, "\"): drop them with na.rm = TRUE")
     tab <- impact(x, by = by, citations = citations, sep = sep, years = FALSE,
                   indices = c("items", "h"), na.rm = na.rm)
     if (is.null(ref)) ref <- model_reference(fit_pareto2(x[[citations]], na.rm = na.rm))
     return(model_table(tab, ref, level))
   }
   if (!is.null(by)) {
+    if (!length(x)) stop_arg("x holds no counts: give at least one item")
+    if (!na.rm && is.numeric(x) && anyNA(x))
+      stop_arg("x holds missing counts: drop them with na.rm = TRUE")
     tab <- impact(x, by = by, indices = c("items", "h"), na.rm = na.rm)
     if (is.null(ref)) ref <- model_reference(fit_pareto2(x, na.rm = na.rm))
     return(model_table(tab, ref, level))

@@ -16,11 +16,14 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
   if (!is.null(authors) && !isFALSE(authors)) authors <- check_columns(authors, "authors", cols)
   if (!is.null(sep) && !(is.character(sep) && length(sep) == 1L && !is.na(sep) && nzchar(sep)))
     stop_arg("sep must be NULL or a single non-empty string, such as \";\"")
+  check_frame_columns(data, list(by = by, citations = citations, years = years,
+                                 authors = if (is.character(authors)) authors))
   n <- nrow(data)
   x <- data[[citations]]
   if (!is.numeric(x) || is.factor(x)) {
     if (is.logical(x) && all(is.na(x))) x <- as.double(x) else not_numeric(x, "citations")
   }
+  check_frame_counts(x, citations)
   y <- if (!is.null(years)) check_years(data[[years]], n)
 
   # the number of authors of each item: a column of counts, or the number
@@ -63,7 +66,7 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
     el <- elements(b)
     if (is.null(el)) {
       v <- data[[b]][item]
-      ok <- !is.na(v) & !(is.character(v) & v == "")
+      ok <- !is.na(v) & !((is.character(v) | is.factor(v)) & v == "")
       item <- item[ok]
       units <- lapply(units, function(u) u[ok])
       units[[b]] <- v[ok]
@@ -109,4 +112,34 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
   if (inherits(data, "tbl_df") && requireNamespace("tibble", quietly = TRUE))
     res <- tibble::as_tibble(res)
   res
+}
+
+# The columns named by the arguments of the data-frame form: each one has a
+# name, holds one value per row, and no unit column is named twice.
+check_frame_columns <- function(data, named) {
+  by <- named$by
+  if (anyDuplicated(by))
+    stop_arg("by names the column \"", by[anyDuplicated(by)], "\" twice: name each unit column once")
+  for (arg in names(named)) for (col in named[[arg]]) {
+    if (!nzchar(col))
+      stop_arg(arg, " names a column without a name (\"\"): give it a name first, e.g. ",
+               "names(data)[", match("", names(data)), "] <- \"unit\"")
+    v <- data[[col]]
+    if (length(dim(v)) > 1L)
+      stop_arg(arg, " names the column \"", col, "\", which holds a matrix of ", ncol(v),
+               " columns: give a column of one value per row")
+  }
+  invisible()
+}
+
+# Stops on an infinite or negative count of the column `column`, naming the
+# row of the table that holds it.
+check_frame_counts <- function(x, column) {
+  inf <- which(is.infinite(x))
+  neg <- if (!length(inf)) which(!is.na(x) & x < 0)
+  i <- c(inf, neg)[1L]
+  if (is.na(i)) return(invisible())
+  stop_arg("citations must not contain ",
+           if (length(inf)) "infinite values" else "negative citation counts",
+           ": row ", i, " of column \"", column, "\" is ", format(x[i]))
 }

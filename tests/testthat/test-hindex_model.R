@@ -191,3 +191,18 @@ test_that("the fit and the model draw without warnings", {
   expect_true(m$observed %in% d$h)
   expect_error(plot_hindex(30), "give shape and scale, or a model", fixed = TRUE)
 })
+
+test_that("many records at once stop on missing counts and on no items", {
+  M <- data.frame(AU = c("A", "A", "B"), TC = c(3, NA, 1))
+  cases <- list(
+    list(list(M, reference = c(2, 10)), 'citations holds missing counts (row 2 of column "TC")'),
+    list(list(M[0, ], reference = c(2, 10)), "x has no rows"),
+    list(list(c(3, NA, 1), by = c(1, 1, 2), reference = c(2, 10)), "x holds missing counts"),
+    list(list(numeric(0), by = character(0), reference = c(2, 10)), "x holds no counts")
+  )
+  for (cs in cases) expect_error(do.call(hindex_model, cs[[1]]), cs[[2]], fixed = TRUE,
+                                 class = "zarvo_error")
+  # with na.rm = TRUE the missing count is dropped
+  tab <- hindex_model(M, reference = c(2, 10), na.rm = TRUE)
+  expect_identical(tab$items, c(1, 1))
+})

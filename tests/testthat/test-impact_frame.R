@@ -144,3 +144,55 @@ test_that("the Publish or Perish columns give the hand-derived values", {
   expect_identical(impact(numeric(0), years = numeric(0))$cites_per_year, 0)
   expect_identical(impact(c(0, 0))$hirsch_a, NA_real_)
 })
+
+test_that("fractional counting divides by the units of the field, not by the authors", {
+  # item 1 (6 citations, 3 authors) has two affiliations, item 2 (4, one
+  # author) one, item 3 (2, two authors) one: U1 = 6/2 + 4, U2 = 6/2 + 2,
+  # and items 1/2 + 1 for each. Shares by the authors would give U1 = 6/3 + 4.
+  M <- data.frame(AU = c("A;B;C", "A", "A;B"), C1 = c("U1;U2", "U1", "U2"), TC = c(6, 4, 2))
+  tab <- impact(M, by = "C1", counting = "fractional", indices = c("items", "citations", "h"))
+  expect_identical(tab, data.frame(C1 = c("U1", "U2"), items = c(1.5, 1.5), citations = c(7, 5),
+                                   h = c(2, 2)))
+  # by the authors the two rules agree: A = 6/3 + 4 + 2/2
+  tab <- impact(M, counting = "fractional", indices = "citations")
+  expect_identical(tab$citations, c(7, 3, 2))
+})
+
+test_that("the errors of the data-frame form name the argument, the column and the row", {
+  M <- data.frame(AU = c("A;B", "A", "B"), TC = c(3, 2, 1))
+  mat <- M
+  mat$TC <- cbind(M$TC, 99)
+  noname <- M
+  names(noname)[1] <- ""
+  bytes <- M
+  bytes$AU <- c("caf\xe9;B", "A", "B")
+  Encoding(bytes$AU) <- "bytes"
+  cases <- list(
+    list(M, list(by = c("AU", "AU")), 'by names the column "AU" twice'),
+    list(mat, list(), 'citations names the column "TC", which holds a matrix of 2 columns'),
+    list(transform(M, TC = c(3, Inf, -1)), list(),
+         'citations must not contain infinite values: row 2 of column "TC" is Inf'),
+    list(transform(M, TC = c(3, 2, -1)), list(),
+         'citations must not contain negative citation counts: row 3 of column "TC" is -1'),
+    list(noname, list(by = ""), 'by names a column without a name ("")'),
+    list(bytes, list(), 'by holds text that is not valid UTF-8: "caf\\xe9" in "AU"')
+  )
+  for (cs in cases) {
+    err <- tryCatch(do.call(impact, c(list(cs[[1]]), cs[[2]], indices = "h")),
+                    error = function(e) e)
+    expect_s3_class(err, "zarvo_error")
+    expect_match(conditionMessage(err), cs[[3]], fixed = TRUE)
+    expect_identical(conditionCall(err), quote(impact()))
+  }
+})
+
+test_that("an empty level of a factor of units is no unit", {
+  M <- data.frame(SO = c("J1", "", "J2", "J1"), TC = c(3, 2, 1, 5))
+  expect_message(want <- impact(M, by = "SO", indices = c("items", "h")),
+                         "1 item without SO left out", fixed = TRUE)
+  M$SO <- factor(M$SO, levels = c("", "J1", "J2", "J9"))
+  expect_message(got <- impact(M, by = "SO", indices = c("items", "h")),
+                        "1 item without SO left out", fixed = TRUE)
+  expect_identical(as.character(got$SO), want$SO)
+  expect_identical(got[c("items", "h")], want[c("items", "h")])
+})
