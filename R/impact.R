@@ -142,7 +142,13 @@
 #' `citation_years`, `cites_per_year` and `acc1` to `acc20` (the Publish or
 #' Perish basics), so that it runs where the data lives (PostgreSQL,
 #' SQLite, DuckDB, Spark SQL, BigQuery, ...). Asking for a column that needs
-#' the native routines is an error that says how to collect the data first.
+#' the native routines is an error that says how to collect the data first;
+#' so are `authors`, `p` and `counting = "fractional"`, which only such
+#' columns use. `since` and `until` keep the items of the window, as in
+#' memory. The counts obey the same rules as in memory: a negative,
+#' infinite or (in SQLite) non-numeric value stops the query with an error
+#' that names its record. A record whose `by` value is `NULL` is a record
+#' of its own, as `NA` is in memory.
 #' @return A data frame with one row per record, sorted by group (one row
 #'   when `by` is `NULL`), and the columns
 #'   \describe{
@@ -250,7 +256,8 @@ impact <- function(x, by = NULL, p = 2, na.rm = FALSE, years = NULL,
   if (inherits(x, "tbl_lazy"))
     return(impact_database(x, by = by, citations = citations, years = years,
                            authors = authors, now = now, indices = indices,
-                           na.rm = na.rm, p = p))
+                           na.rm = na.rm, p = if (!missing(p)) p, since = since,
+                           until = until, counting = counting))
   if (is.data.frame(x))
     return(impact_frame(x, by = by, citations = citations, years = years,
                         authors = authors, sep = sep, counting = counting,

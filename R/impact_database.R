@@ -9,104 +9,230 @@ database_indices <- c("items", "citations", "cites_per_paper", "h", "g", "e", "h
                       "acc10", "acc20")
 database_year_indices <- c("m_quotient", "citation_years", "cites_per_year", "acc1", "acc2",
                            "acc5", "acc10", "acc20")
+# the columns that need the rank of each item in its record
+database_ranked <- c("h", "g", "e", "hg", "a", "r", "h2", "w", "hirsch_a")
 
-impact_database <- function(x, by, citations, years, authors, now, indices, na.rm, p) {
+# A prefix that no column of the table starts with: the query's own columns
+# carry it, so that none of them can meet a column of the user's.
+internal_prefix <- function(cols) {
+  pre <- "zv_"
+  while (any(startsWith(cols, pre))) pre <- paste0("z", pre)
+  pre
+}
+
+# The counts in the column `citations` obey the rules of the in-memory form:
+# one aggregate counts the negative, infinite and (in SQLite, whose columns
+# hold any type) non-numeric values; a bad one stops with the message of the
+# in-memory checks, naming a record that holds it.
+check_database_counts <- function(x, citations, keys, con) {
+  col <- as.name(citations)
+  huge <- dbplyr::sql("1.7976931348623157e308") # the largest double
+  checks <- list(
+    neg = bquote(sum(dplyr::case_when(.(col) < 0 ~ 1L, TRUE ~ 0L), na.rm = TRUE)),
+    inf = bquote(sum(dplyr::case_when(.(col) > .(huge) | .(col) < -.(huge) ~ 1L, TRUE ~ 0L),
+                     na.rm = TRUE)))
+  sqlite <- inherits(con, "SQLiteConnection")
+  qcol <- dbplyr::escape(dbplyr::ident(citations), con = con)
+  if (sqlite) {
+    is_text <- dbplyr::sql(paste0("typeof(", qcol, ") IN ('text', 'blob')"))
+    checks$text <- bquote(sum(dplyr::case_when(.(is_text) ~ 1L, TRUE ~ 0L), na.rm = TRUE))
+  }
+  found <- as.data.frame(dplyr::collect(dplyr::summarise(dplyr::ungroup(x), !!!checks)))
+  found[is.na(found)] <- 0
+  if (!any(unlist(found) > 0)) return(invisible())
+  first <- function(cond) {
+    row <- dplyr::collect(utils::head(dplyr::filter(x, !!cond), 1L))
+    where <- if (!length(keys)) "" else
+      paste0(" (", paste0(keys, " = ", vapply(keys, function(k) {
+        v <- row[[k]][1L]
+        if (is.character(v)) encodeString(v, quote = "\"") else format(v)
+      }, ""), collapse = ", "), ")")
+    list(value = row[[citations]][1L], where = where)
+  }
+  at <- function(b) sprintf("the column \"%s\" holds %s%s", citations,
+                            if (is.character(b$value)) encodeString(b$value, quote = "\"")
+                            else format(b$value), b$where)
+  if (sqlite && found$text > 0) {
+    b <- first(is_text)
+    stop_arg("citations must name a numeric column: ", at(b),
+             "; convert the counts to numbers in the database")
+  }
+  if (found$inf > 0)
+    stop_arg("citations must not contain infinite values: ",
+             at(first(bquote(.(col) > .(huge) | .(col) < -.(huge)))))
+  stop_arg("citations must not contain negative citation counts: ",
+           at(first(bquote(.(col) < 0))))
+}
+
+impact_database <- function(x, by, citations, years, authors, now, indices, na.rm, p,
+                            since = NULL, until = NULL, counting = "full") {
   for (pkg in c("dplyr", "dbplyr"))
     if (!requireNamespace(pkg, quietly = TRUE))
       stop_arg("impact() on a database table needs the package ", pkg, ": install it")
   check_flag(na.rm, "na.rm")
   tbl_cols <- colnames(x)
   by <- check_columns(by, "by", tbl_cols, several = TRUE)
+  if (anyDuplicated(by))
+    stop_arg("by names the column \"", by[anyDuplicated(by)], "\" twice: name it once")
   citations <- check_columns(citations, "citations", tbl_cols, optional = FALSE)
   years <- check_columns(years, "years", tbl_cols)
-  authors <- check_columns(authors, "authors", tbl_cols)
-  want <- resolve_indices(indices, !is.null(years), !is.null(authors))
+  # what the database cannot honour is refused, not ignored
+  collect_hint <- paste0("collect the columns first, e.g. d <- dplyr::collect(tbl), ",
+                         "then impact(d$", citations,
+                         if (length(by)) paste0(", by = d[", paste0("\"", by, "\"", collapse = ", "), "]"),
+                         ")")
+  if (!is.null(authors))
+    stop_arg("authors cannot be used on a database table: the indices that share ",
+             "items among authors need the native routines; ", collect_hint)
+  if (!is.null(p))
+    stop_arg("p cannot be used on a database table: it sets the r_p and l_p indices, ",
+             "which need the native routines; ", collect_hint)
+  if (!identical(counting, "full"))
+    stop_arg("counting = \"fractional\" cannot be used on a database table: it needs ",
+             "a bibliographic table in memory; ", collect_hint)
+  want <- resolve_indices(indices, !is.null(years), FALSE)
   if (is.null(indices)) want <- intersect(want, database_indices)
   native <- setdiff(want, database_indices)
   if (length(native))
     stop_arg("indices ", paste0("\"", native, "\"", collapse = ", "),
              " need the native routines and cannot be computed in the database: ",
-             "collect the columns first, e.g. d <- dplyr::collect(tbl), ",
-             "then impact(d$", citations, ", by = d[", paste0("\"", by, "\"", collapse = ", "),
-             "])")
-  if (any(want %in% database_year_indices)) now <- check_now(now)
-  .data <- dplyr::.data
-
-  # the count as a double (exact sums, no integer division), the year too;
-  # a table without `by` is one record, grouped by a constant key
-  keys <- if (length(by)) by else ".one"
-  if (!length(by)) x <- dplyr::mutate(x, .one = 1L)
-  base <- dplyr::transmute(x, dplyr::across(dplyr::all_of(keys)),
-                           .c = as.numeric(.data[[citations]]),
-                           .y = !!(if (is.null(years)) NA_real_ else quote(as.numeric(.data[[years]]))))
-  base <- dplyr::group_by(base, dplyr::across(dplyr::all_of(keys)))
-  # One ordering of each record by decreasing count, missing counts last:
-  # the rank and the running sum come from the same window, so that tied
-  # counts get the same order in both, and the server sorts once.
-  ranked <- function(tbl) {
-    tbl <- dplyr::mutate(tbl, .ok = ifelse(is.na(.data$.c), 0, 1))
-    tbl <- dbplyr::window_order(tbl, dplyr::desc(.data$.ok), dplyr::desc(.data$.c))
-    tbl <- dplyr::mutate(tbl, .rk = dplyr::row_number(),
-                         .cs = cumsum(ifelse(is.na(.data$.c), 0, .data$.c)))
-    tbl <- dplyr::mutate(tbl, .hit = ifelse(.data$.ok > 0 & .data$.c >= .data$.rk, 1, 0))
-    dplyr::mutate(tbl, .h = sum(.data$.hit, na.rm = TRUE))
+             collect_hint)
+  clash <- intersect(by, want)
+  if (length(clash))
+    stop_arg("by names the column \"", clash[1L], "\", which is also a column of the ",
+             "result: rename it in the table, e.g. with dplyr::rename()")
+  if (any(want %in% database_year_indices) || !is.null(since) || !is.null(until))
+    now <- check_now(now)
+  if ((!is.null(since) || !is.null(until)) && is.null(years))
+    stop_arg("since and until need the years of the items: give years")
+  con <- dbplyr::remote_con(x)
+  if (!is.null(con)) {
+    # a text column of counts is refused as in memory; the values are checked
+    # by the database
+    proto <- dplyr::collect(utils::head(dplyr::select(x, dplyr::all_of(citations)), 0L))
+    if (!is.numeric(proto[[1L]]) && !is.logical(proto[[1L]]))
+      stop_arg("citations must name a numeric column: the column \"", citations,
+               "\" holds ", class(proto[[1L]])[1L],
+               " values; convert the counts to numbers in the database")
+    check_database_counts(x, citations, by, con)
   }
-  out <- dplyr::summarise(
-    ranked(base),
-    items = sum(.data$.ok, na.rm = TRUE),
-    citations = sum(ifelse(.data$.ok > 0, .data$.c, 0), na.rm = TRUE),
-    h = sum(.data$.hit, na.rm = TRUE),
-    g = sum(ifelse(.data$.ok > 0 & .data$.cs >= .data$.rk * .data$.rk, 1, 0), na.rm = TRUE),
-    .core = sum(ifelse(.data$.ok > 0 & .data$.rk <= .data$.h, .data$.c, 0), na.rm = TRUE),
-    h2 = sum(ifelse(.data$.ok > 0 & .data$.c >= .data$.rk * .data$.rk, 1, 0), na.rm = TRUE),
-    i10 = sum(ifelse(.data$.ok > 0 & .data$.c >= 10, 1, 0), na.rm = TRUE),
-    w = sum(ifelse(.data$.ok > 0 & .data$.c >= 10 * .data$.rk, 1, 0), na.rm = TRUE),
-    .missing = sum(1 - .data$.ok, na.rm = TRUE),
-    .ymissing = sum(ifelse(.data$.ok > 0 & is.na(.data$.y), 1, 0), na.rm = TRUE),
-    .groups = "drop")
-  out <- dplyr::mutate(out,
-                       e = sqrt(.data$.core - .data$h * .data$h),
-                       hg = sqrt(.data$h * .data$g),
-                       a = ifelse(.data$h > 0, .data$.core / .data$h, 0),
-                       r = sqrt(.data$.core),
-                       cites_per_paper = ifelse(.data$items > 0, .data$citations / .data$items, 0),
-                       hirsch_a = ifelse(.data$h > 0, .data$citations / (.data$h * .data$h), NA))
+
+  pre <- internal_prefix(tbl_cols)
+  v <- function(s) as.name(paste0(pre, s))
+  C <- v("c"); Y <- v("y"); RK <- v("rk"); CS <- v("cs"); A <- v("age")
+  named <- function(...) {
+    l <- list(...)
+    names(l) <- paste0(pre, names(l))
+    l
+  }
+  # the count and the year as doubles: exact sums, no integer division, and
+  # a binary floating-point type (an arbitrary-precision decimal is several
+  # times slower to sort and sum); a table without `by` is one record
+  keys <- if (length(by)) by else paste0(pre, "one")
+  if (!length(by)) x <- dplyr::mutate(x, !!!stats::setNames(list(1L), keys))
+  as_double <- function(col)
+    if (is.null(con)) bquote(as.numeric(.(as.name(col))))
+    else dbplyr::sql(paste0("CAST(", dbplyr::escape(dbplyr::ident(col), con = con),
+                            " AS DOUBLE PRECISION)"))
+  base <- dplyr::transmute(x, dplyr::across(dplyr::all_of(keys)),
+                           !!!named(c = as_double(citations),
+                                    y = if (!is.null(years)) as_double(years)))
+  # the time window: the items published in it
+  if (!is.null(since))
+    base <- dplyr::filter(base, !!bquote(!is.na(.(Y)) & .(Y) >= .(check_year_bound(since, "since"))))
+  if (!is.null(until))
+    base <- dplyr::filter(base, !!bquote(!is.na(.(Y)) & .(Y) <= .(check_year_bound(until, "until"))))
+  base <- dplyr::group_by(base, dplyr::across(dplyr::all_of(keys)))
+  # One ordering of each record by decreasing count, missing counts last
+  # (counts are not negative): the rank and the running sum share it, so that
+  # tied counts get the same order in both and the server sorts once.  For
+  # sorted counts the items with c_i >= i are the first h, so h and the sum
+  # of the h-core come from the rank alone.
+  ranked <- function(tbl) {
+    tbl <- dbplyr::window_order(tbl, dplyr::desc(dplyr::coalesce(!!C, -1)))
+    dplyr::mutate(tbl, !!!named(rk = quote(dplyr::row_number()),
+                                cs = bquote(cumsum(dplyr::coalesce(.(C), 0)))))
+  }
+  flag <- function(cond) bquote(sum(dplyr::case_when(.(cond) ~ 1L, TRUE ~ 0L), na.rm = TRUE))
+  hit <- bquote(.(C) >= .(RK))
+  need <- function(...) any(c(...) %in% want)
+  aggs <- c(
+    if (need("items", "cites_per_paper"))
+      list(items = flag(bquote(!is.na(.(C))))),
+    if (need("citations", "cites_per_paper", "hirsch_a"))
+      list(citations = bquote(sum(.(C), na.rm = TRUE))),
+    if (need("h", "e", "hg", "a", "hirsch_a")) list(h = flag(hit)),
+    if (need("g", "hg"))
+      list(g = flag(bquote(!is.na(.(C)) & .(CS) >= .(RK) * .(RK)))),
+    if (need("e", "a", "r"))
+      named(core = bquote(sum(dplyr::case_when(.(hit) ~ .(C), TRUE ~ 0), na.rm = TRUE))),
+    if (need("h2")) list(h2 = flag(bquote(.(C) >= .(RK) * .(RK)))),
+    if (need("i10")) list(i10 = flag(bquote(.(C) >= 10))),
+    if (need("w")) list(w = flag(bquote(.(C) >= 10 * .(RK)))),
+    if (!na.rm) named(missing = flag(bquote(is.na(.(C))))),
+    if (!na.rm && need(database_year_indices))
+      named(ymissing = flag(bquote(!is.na(.(C)) & is.na(.(Y))))))
+  out <- dplyr::summarise(if (need(database_ranked)) ranked(base) else base,
+                          !!!aggs, .groups = "drop")
+  H <- as.name("h"); G <- as.name("g"); CORE <- v("core")
+  N <- as.name("items"); S <- as.name("citations")
+  derived <- list(
+    citations = bquote(dplyr::coalesce(.(S), 0)),
+    e = bquote(sqrt(.(CORE) - .(H) * .(H))),
+    hg = bquote(sqrt(.(H) * .(G))),
+    a = bquote(ifelse(.(H) > 0, .(CORE) / .(H), 0)),
+    r = bquote(sqrt(.(CORE))),
+    cites_per_paper = bquote(ifelse(.(N) > 0, .(S) / .(N), 0)),
+    hirsch_a = bquote(ifelse(.(H) > 0, .(S) / (.(H) * .(H)), NA)))
+  derived <- derived[intersect(names(derived), want)]
+  if (length(derived)) out <- dplyr::mutate(out, !!!derived)
   ywant <- intersect(want, database_year_indices)
   if (length(ywant)) {
-    # the indices of the items with a year, over the career up to now; an
-    # item's age is at least 1, and the items published after now are
-    # counted (one small query) for the same message as in memory
-    late <- dplyr::filter(dplyr::ungroup(base), !is.na(.data$.y), .data$.y > !!now)
-    late <- dplyr::collect(dplyr::summarise(late, .k = dplyr::n()))
-    note_late_items(as.numeric(late$.k), now)
-    dated <- ranked(dplyr::filter(base, !is.na(.data$.c), !is.na(.data$.y)))
-    dated <- dplyr::mutate(dated, .a = !!now - .data$.y + 1)
-    dated <- dplyr::mutate(dated, .rate = .data$.c / ifelse(.data$.a < 1, 1, .data$.a))
+    # the indices of the items with a count and a year, over the career up
+    # to now; an item's age is at least 1, and the items published after
+    # now are counted (one small query) for the same message as in memory
+    dated <- dplyr::filter(base, !!bquote(!is.na(.(C)) & !is.na(.(Y))))
+    late <- dplyr::filter(dplyr::ungroup(dated), !!bquote(.(Y) > .(now)))
+    late <- dplyr::collect(dplyr::summarise(late, !!!named(k = quote(dplyr::n()))))
+    note_late_items(as.numeric(late[[1L]]), now)
+    if ("m_quotient" %in% ywant) dated <- ranked(dated)
+    acc <- intersect(ywant, c("acc1", "acc2", "acc5", "acc10", "acc20"))
+    if (length(acc)) {
+      dated <- dplyr::mutate(dated, !!!named(age = bquote(.(now) - .(Y) + 1)))
+      rate <- bquote(.(C) / dplyr::case_when(.(A) < 1 ~ 1, TRUE ~ .(A)))
+      cage <- lapply(as.numeric(sub("acc", "", acc)), function(k) flag(bquote(.(rate) >= .(k))))
+      names(cage) <- acc
+    } else cage <- NULL
     career <- dplyr::summarise(
-      dated, .hy = sum(.data$.hit, na.rm = TRUE), .first = min(.data$.y, na.rm = TRUE),
-      .cy = sum(.data$.c, na.rm = TRUE),
-      acc1 = sum(ifelse(.data$.rate >= 1, 1, 0), na.rm = TRUE),
-      acc2 = sum(ifelse(.data$.rate >= 2, 1, 0), na.rm = TRUE),
-      acc5 = sum(ifelse(.data$.rate >= 5, 1, 0), na.rm = TRUE),
-      acc10 = sum(ifelse(.data$.rate >= 10, 1, 0), na.rm = TRUE),
-      acc20 = sum(ifelse(.data$.rate >= 20, 1, 0), na.rm = TRUE),
+      dated, !!!c(named(first = bquote(min(.(Y), na.rm = TRUE))),
+                  if ("m_quotient" %in% ywant) named(hy = flag(hit)),
+                  if ("cites_per_year" %in% ywant) named(cy = bquote(sum(.(C), na.rm = TRUE))),
+                  cage),
       .groups = "drop")
-    out <- dplyr::left_join(out, career, by = keys)
-    out <- dplyr::mutate(out, .age = !!now - .data$.first + 1)
-    out <- dplyr::mutate(out, citation_years = ifelse(
-      is.na(.data$.first), 0, ifelse(.data$.age < 1, 1, .data$.age)))
-    out <- dplyr::mutate(out,
-      m_quotient = ifelse(.data$citation_years > 0, .data$.hy / .data$citation_years, 0),
-      cites_per_year = ifelse(.data$citation_years > 0, .data$.cy / .data$citation_years, 0))
-    out <- dplyr::mutate(out, dplyr::across(dplyr::all_of(c("acc1", "acc2", "acc5", "acc10", "acc20")),
-                                            ~ dplyr::coalesce(.x, 0)))
-    if (!na.rm)
+    # a record whose key is NULL meets its own career: NULL matches NULL
+    out <- dplyr::left_join(out, career, by = keys, na_matches = "na")
+    FIRST <- v("first")
+    cy <- bquote(dplyr::case_when(is.na(.(FIRST)) ~ 0,
+                                  .(now) - .(FIRST) + 1 < 1 ~ 1,
+                                  TRUE ~ .(now) - .(FIRST) + 1))
+    years_cols <- c(
+      list(citation_years = cy),
+      if ("m_quotient" %in% ywant)
+        list(m_quotient = bquote(ifelse(.(cy) > 0, .(v("hy")) / .(cy), 0))),
+      if ("cites_per_year" %in% ywant)
+        list(cites_per_year = bquote(ifelse(.(cy) > 0, .(v("cy")) / .(cy), 0))),
+      stats::setNames(lapply(acc, function(a) bquote(dplyr::coalesce(.(as.name(a)), 0L))), acc))
+    out <- dplyr::mutate(out, !!!years_cols)
+    if (!na.rm) {
+      YM <- v("ymissing")
       out <- dplyr::mutate(out, dplyr::across(dplyr::all_of(ywant),
-                                              ~ ifelse(.ymissing > 0, NA, .x)))
+                                              ~ ifelse(!!YM > 0, NA, .x)))
+    }
   }
-  if (!na.rm)
-    out <- dplyr::mutate(out, dplyr::across(dplyr::all_of(want),
-                                            ~ ifelse(.missing > 0, NA, .x)))
+  if (!na.rm) {
+    M <- v("missing")
+    out <- dplyr::mutate(out, dplyr::across(dplyr::all_of(want), ~ ifelse(!!M > 0, NA, .x)))
+  }
   out <- dplyr::select(out, dplyr::all_of(c(by, want)))
   if (length(by)) out <- dplyr::arrange(out, dplyr::across(dplyr::all_of(by)))
   out

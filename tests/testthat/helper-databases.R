@@ -1,12 +1,20 @@
 # A PostgreSQL server of the tests' own: a new cluster in a temporary
 # directory, listening only on a Unix socket there, stopped when the calling
-# test ends.  Returns a DBI connection, or skips the test with the reason.
+# test ends.  Returns a DBI connection, or skips the test with the reason;
+# where the server is part of the set-up (ZARVO_REQUIRE_POSTGRES=true, as
+# in `make test`), a missing server is a failure instead.
 local_postgres <- function(env = parent.frame()) {
-  testthat::skip_if_not_installed("RPostgreSQL")
+  skip <- function(why) {
+    if (identical(Sys.getenv("ZARVO_REQUIRE_POSTGRES"), "true"))
+      stop("the PostgreSQL server of the tests is missing: ", why,
+           " (scripts/install-deps.sh test installs it)", call. = FALSE)
+    testthat::skip(why)
+  }
+  if (!requireNamespace("RPostgreSQL", quietly = TRUE)) skip("RPostgreSQL is not installed")
   bins <- Sys.glob("/usr/lib/postgresql/*/bin")
   bin <- if (length(bins)) bins[length(bins)] else dirname(Sys.which("initdb"))
   if (!nzchar(bin) || !file.exists(file.path(bin, "initdb")))
-    testthat::skip("PostgreSQL server binaries not found (initdb)")
+    skip("PostgreSQL server binaries not found (initdb)")
   # outside R's session directory, which only its owner may enter
   dir <- tempfile("zarvo-pg-", tmpdir = if (dir.exists("/tmp")) "/tmp" else tempdir())
   dir.create(dir, mode = "0700")
@@ -26,16 +34,16 @@ local_postgres <- function(env = parent.frame()) {
   }
   if (root) {
     if (system2("id", "postgres", stdout = FALSE, stderr = FALSE) != 0)
-      testthat::skip("running as root without a postgres account")
+      skip("running as root without a postgres account")
     system2("chown", c("postgres", shQuote(dir)))
   }
   data <- file.path(dir, "data")
   if (run("initdb", c("-D", shQuote(data), "-A", "trust", "-U", "zarvo")) != 0)
-    testthat::skip("initdb failed")
+    skip("initdb failed")
   opts <- sprintf("-c listen_addresses='' -c unix_socket_directories='%s' -p 54329", dir)
   if (run("pg_ctl", c("-D", shQuote(data), "-o", shQuote(opts), "-w", "-t", "30",
                       "-l", shQuote(file.path(dir, "log")), "start")) != 0)
-    testthat::skip("the PostgreSQL server did not start")
+    skip("the PostgreSQL server did not start")
   stop_server <- function() {
     run("pg_ctl", c("-D", shQuote(data), "-m", "fast", "-w", "stop"))
     unlink(dir, recursive = TRUE)
@@ -45,7 +53,7 @@ local_postgres <- function(env = parent.frame()) {
                   error = function(e) NULL)
   if (is.null(con)) {
     stop_server()
-    testthat::skip("could not connect to the PostgreSQL server")
+    skip("could not connect to the PostgreSQL server")
   }
   withr::defer({
     DBI::dbDisconnect(con)

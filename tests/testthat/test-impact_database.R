@@ -7,7 +7,18 @@ works <- function() {
   d$cites[c(3, 100)] <- NA         # two records with a missing count
   d$year[c(50, 51)] <- NA          # one with a missing year
   d$year[200] <- 2030              # an item after now
-  rbind(d, data.frame(author = "Z999", cites = c(0, 0), year = 2020)) # uncited
+  d$author[c(300, 301)] <- NA      # a record whose key is NULL
+  d <- rbind(d, data.frame(author = "Z999", cites = c(0, 0), year = 2020)) # uncited
+  # an early item without a count: the career starts with the first counted one
+  rbind(d, data.frame(author = "Z998", cites = c(NA, 5, 3), year = c(1990, 2020, 2021)))
+}
+
+# rows in the order of the in-memory table (NULL keys last)
+collected <- function(q, by) {
+  got <- as.data.frame(dplyr::collect(q))
+  got <- got[do.call(order, c(unname(got[by]), na.last = TRUE)), , drop = FALSE]
+  rownames(got) <- NULL
+  got
 }
 
 expect_database_agrees <- function(con) {
@@ -17,16 +28,16 @@ expect_database_agrees <- function(con) {
   ind <- c("items", "citations", "cites_per_paper", "h", "g", "e", "hg", "a", "r", "h2",
            "i10", "w", "hirsch_a", "m_quotient", "citation_years", "cites_per_year",
            "acc1", "acc2", "acc5", "acc10", "acc20")
+  # the item after now gets the same message in both forms
+  said <- function(expr) {
+    out <- character()
+    value <- withCallingHandlers(expr, message = function(m) {
+      out <<- c(out, conditionMessage(m))
+      invokeRestart("muffleMessage")
+    })
+    list(value = value, messages = out)
+  }
   for (na.rm in c(FALSE, TRUE)) {
-    # the item after now gets the same message in both forms
-    said <- function(expr) {
-      out <- character()
-      value <- withCallingHandlers(expr, message = function(m) {
-        out <<- c(out, conditionMessage(m))
-        invokeRestart("muffleMessage")
-      })
-      list(value = value, messages = out)
-    }
     q <- said(impact(tb, by = "author", citations = "cites", years = "year", now = 2025,
                      na.rm = na.rm))
     want <- said(impact(d$cites, by = list(author = d$author), years = d$year,
@@ -36,17 +47,107 @@ expect_database_agrees <- function(con) {
     q <- q$value
     want <- want$value
     expect_s3_class(q, "tbl_lazy")
-    got <- as.data.frame(dplyr::collect(q))
-    expect_equal(got, want, tolerance = 1e-12, label = paste("na.rm =", na.rm))
+    expect_equal(collected(q, "author"), want, tolerance = 1e-12, label = paste("na.rm =", na.rm))
+  }
+  # a few columns alone, and a time window, as in memory
+  for (ind1 in list(c("h", "g"), c("e", "i10"), c("items", "cites_per_year"), "acc5")) {
+    q <- impact(tb, by = "author", citations = "cites", years = "year", now = 2025,
+                na.rm = TRUE, indices = ind1, since = 2010, until = 2020)
+    want <- impact(d$cites, by = list(author = d$author), years = d$year, now = 2025,
+                   na.rm = TRUE, indices = ind1, since = 2010, until = 2020)
+    expect_equal(collected(q, "author"), want, tolerance = 1e-12, label = toString(ind1))
   }
   one <- dplyr::collect(impact(tb, citations = "cites", indices = c("h", "g"), na.rm = TRUE))
   expect_equal(as.data.frame(one), impact(d$cites, indices = c("h", "g"), na.rm = TRUE))
-  expect_error(impact(tb, by = "author", citations = "cites", indices = "rp"),
-               "need the native routines and cannot be computed in the database", fixed = TRUE)
-  expect_error(impact(tb, by = "Author", citations = "cites"),
-               'by names the column "Author", which the table does not have; close: "author"',
+
+  # the planted fault of a career that keeps items without a count gives
+  # citation_years 36 here (1990 to 2025) instead of 6 (2020 to 2025)
+  z <- collected(impact(dplyr::filter(tb, author == "Z998"), by = "author",
+                        citations = "cites", years = "year", now = 2025, na.rm = TRUE,
+                        indices = c("items", "h", "m_quotient", "citation_years",
+                                    "cites_per_year")), "author")
+  expect_equal(z, data.frame(author = "Z998", items = 2, h = 2, m_quotient = 2 / 6,
+                             citation_years = 6, cites_per_year = 8 / 6))
+
+  # the key NULL matches itself in the career: m_quotient 2 / 13, not 0
+  nul <- d[is.na(d$author), ]
+  expect_equal(nrow(nul), 2L)
+  expect_message(q <- impact(tb, by = "author", citations = "cites", years = "year",
+                             now = 2025, indices = c("h", "citation_years", "m_quotient")),
+                 "1 item published after now")
+  q <- collected(q, "author")
+  expect_equal(q[is.na(q$author), "m_quotient"],
+               min(nul$cites, 2) / (2025 - min(nul$year) + 1))
+
+  # the query's own columns cannot meet the user's: a key named like one
+  # of them groups by the key
+  d2 <- data.frame(zv_c = c("A", "A", "B"), .c = c("A", "A", "B"), x = c(3, 2, 9),
+                   zzv_y = 2000, check.names = FALSE)
+  DBI::dbWriteTable(con, "clash", d2, overwrite = TRUE)
+  tc <- dplyr::tbl(con, "clash")
+  for (key in c("zv_c", ".c")) {
+    got <- collected(impact(tc, by = key, citations = "x", years = "zzv_y", now = 2001,
+                            indices = c("items", "h", "m_quotient")), key)
+    expect_equal(got[[key]], c("A", "B"), label = key)
+    expect_equal(got$h, c(2, 1), label = key)
+    expect_equal(got$m_quotient, c(1, 0.5), label = key)
+  }
+
+  # what the database cannot honour is refused
+  refused <- list(
+    list(quote(impact(tb, by = "author", citations = "cites", indices = "rp")),
+         "need the native routines and cannot be computed in the database"),
+    list(quote(impact(tb, by = "author", citations = "cites", p = 3)),
+         "p cannot be used on a database table"),
+    list(quote(impact(tb, by = "author", citations = "cites", authors = "year")),
+         "authors cannot be used on a database table"),
+    list(quote(impact(tb, by = "author", citations = "cites", counting = "fractional")),
+         "counting = \"fractional\" cannot be used on a database table"),
+    list(quote(impact(tb, by = c("author", "author"), citations = "cites")),
+         "by names the column \"author\" twice"),
+    list(quote(impact(tc, by = "x", citations = "x", indices = "items")), NA),
+    list(quote(impact(tb, by = "Author", citations = "cites")),
+         'by names the column "Author", which the table does not have; close: "author"'),
+    list(quote(impact(tb, by = "author")), "citations must name a column"))
+  for (r in refused) {
+    if (is.na(r[[2]])) expect_no_error(eval(r[[1]])) else
+      expect_error(eval(r[[1]]), r[[2]], fixed = TRUE, class = "zarvo_error",
+                   label = deparse(r[[1]]))
+  }
+  DBI::dbWriteTable(con, "hc", data.frame(h = c("A", "B"), cites = 1), overwrite = TRUE)
+  expect_error(impact(dplyr::tbl(con, "hc"), by = "h", citations = "cites"),
+               "by names the column \"h\", which is also a column of the result", fixed = TRUE)
+}
+
+# counts that the in-memory form refuses are refused by the query, with the
+# in-memory message and the record that holds one
+expect_database_checks_counts <- function(con, text = TRUE) {
+  cases <- list(
+    list(c(3, -1, 2), "citations must not contain negative citation counts: the column \"cites\" holds -1 (author = \"B\")"),
+    list(c(3, Inf, 2), "citations must not contain infinite values: the column \"cites\" holds Inf (author = \"B\")"),
+    list(c(-Inf, 1, 2), "citations must not contain infinite values: the column \"cites\" holds -Inf (author = \"A\")"))
+  for (cs in cases) {
+    DBI::dbWriteTable(con, "bad", data.frame(author = c("A", "B", "B"), cites = cs[[1]]),
+                      overwrite = TRUE)
+    expect_error(impact(dplyr::tbl(con, "bad"), by = "author", citations = "cites"),
+                 cs[[2]], fixed = TRUE, class = "zarvo_error")
+    expect_error(dplyr::collect(impact(dplyr::tbl(con, "bad"), citations = "cites",
+                                       indices = "h")),
+                 sub(" \\(author.*", "", cs[[2]]), fixed = TRUE)
+  }
+  DBI::dbWriteTable(con, "txt", data.frame(author = "A", cites = c("3", "abc")),
+                    overwrite = TRUE)
+  expect_error(impact(dplyr::tbl(con, "txt"), by = "author", citations = "cites"),
+               "citations must name a numeric column: the column \"cites\" holds character values",
                fixed = TRUE)
-  expect_error(impact(tb, by = "author"), "citations must name a column", fixed = TRUE)
+  if (text) {
+    # SQLite keeps text in a column declared numeric, where a cast reads it as 0
+    DBI::dbExecute(con, "CREATE TABLE mixed (author TEXT, cites REAL)")
+    DBI::dbExecute(con, "INSERT INTO mixed VALUES ('A', 3), ('A', 'abc'), ('B', NULL)")
+    expect_error(impact(dplyr::tbl(con, "mixed"), by = "author", citations = "cites"),
+                 "citations must name a numeric column: the column \"cites\" holds \"abc\" (author = \"A\")",
+                 fixed = TRUE)
+  }
 }
 
 test_that("impact() on an SQLite table agrees with the in-memory table", {
@@ -55,6 +156,7 @@ test_that("impact() on an SQLite table agrees with the in-memory table", {
   con <- DBI::dbConnect(RSQLite::SQLite(), ":memory:")
   on.exit(DBI::dbDisconnect(con))
   expect_database_agrees(con)
+  expect_database_checks_counts(con)
 })
 
 test_that("impact() on a PostgreSQL table agrees with the in-memory table", {
@@ -62,7 +164,10 @@ test_that("impact() on a PostgreSQL table agrees with the in-memory table", {
   con <- local_postgres()
   # dbplyr notes once that the RPostgreSQL driver predates its current
   # backend interface; the translation is dbplyr's PostgreSQL one all the same
-  withCallingHandlers(expect_database_agrees(con), warning = function(w) {
+  withCallingHandlers({
+    expect_database_agrees(con)
+    expect_database_checks_counts(con, text = FALSE)
+  }, warning = function(w) {
     if (grepl("old dbplyr interface", conditionMessage(w), fixed = TRUE))
       invokeRestart("muffleWarning")
   })
