@@ -143,7 +143,7 @@
 #' Perish basics), so that it runs where the data lives (PostgreSQL,
 #' SQLite, DuckDB, Spark SQL, BigQuery, ...). Asking for a column that needs
 #' the native routines is an error that says how to collect the data first;
-#' so are `authors`, `p` and `counting = "fractional"`, which only such
+#' so are `authors`, `p`, `counting = "fractional"` and `normalise`, which only such
 #' columns use. `since` and `until` keep the items of the window, as in
 #' memory. The counts obey the same rules as in memory: a negative,
 #' infinite or (in SQLite) non-numeric value stops the query with an error
@@ -257,7 +257,7 @@ impact <- function(x, by = NULL, p = 2, na.rm = FALSE, years = NULL,
     return(impact_database(x, by = by, citations = citations, years = years,
                            authors = authors, now = now, indices = indices,
                            na.rm = na.rm, p = if (!missing(p)) p, since = since,
-                           until = until, counting = counting))
+                           until = until, counting = counting, normalise = normalise))
   if (is.data.frame(x))
     return(impact_frame(x, by = by, citations = citations, years = years,
                         authors = authors, sep = sep, counting = counting,

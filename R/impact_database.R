@@ -65,7 +65,8 @@ check_database_counts <- function(x, citations, keys, con) {
 }
 
 impact_database <- function(x, by, citations, years, authors, now, indices, na.rm, p,
-                            since = NULL, until = NULL, counting = "full") {
+                            since = NULL, until = NULL, counting = "full",
+                            normalise = NULL) {
   for (pkg in c("dplyr", "dbplyr"))
     if (!requireNamespace(pkg, quietly = TRUE))
       stop_arg("impact() on a database table needs the package ", pkg, ": install it")
@@ -90,6 +91,9 @@ impact_database <- function(x, by, citations, years, authors, now, indices, na.r
   if (!identical(counting, "full"))
     stop_arg("counting = \"fractional\" cannot be used on a database table: it needs ",
              "a bibliographic table in memory; ", collect_hint)
+  if (!is.null(normalise))
+    stop_arg("normalise cannot be used on a database table: the reference sets are ",
+             "built in memory; ", collect_hint)
   want <- resolve_indices(indices, !is.null(years), FALSE)
   if (is.null(indices)) want <- intersect(want, database_indices)
   native <- setdiff(want, database_indices)

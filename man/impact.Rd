@@ -231,7 +231,7 @@ ordering of each record, the columns SQL gives exactly: \code{items},
 Perish basics), so that it runs where the data lives (PostgreSQL,
 SQLite, DuckDB, Spark SQL, BigQuery, ...). Asking for a column that needs
 the native routines is an error that says how to collect the data first;
-so are \code{authors}, \code{p} and \code{counting = "fractional"}, which only such
+so are \code{authors}, \code{p}, \code{counting = "fractional"} and \code{normalise}, which only such
 columns use. \code{since} and \code{until} keep the items of the window, as in
 memory. The counts obey the same rules as in memory: a negative,
 infinite or (in SQLite) non-numeric value stops the query with an error
