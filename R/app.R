@@ -331,7 +331,6 @@ app_server <- function(input, output, session) {
     cat(sprintf("observed h        %g\n", m$observed))
     cat(sprintf("expected h        %.2f for %d items\n", m$expected, m$n))
     cat(sprintf("central %g%%       %g to %g\n", 100 * m$level, m$interval[1], m$interval[2]))
-    cat(sprintf("percentile        %.1f\n", m$percentile))
-    cat(sprintf("P(H >= observed)  %.3g\n", m$p_upper))
+    cat(model_view_lines(m), sep = "\n")
   })
 }

@@ -27,6 +27,39 @@
 #' an h-index at least as large as the observed one, a one-sided p-value
 #' against "h is higher than the law makes likely".
 #'
+#' **What the percentile compares with.** The model's null hypothesis is
+#' that the record's items are independent draws from the reference law,
+#' the law of the pooled items of the field. The percentile and `p_upper`
+#' therefore say how the record compares with as many items drawn at random
+#' from the field's items, *not* how the author compares with other
+#' authors. Authors differ in their own citation rates, so real authors are
+#' more dispersed than such draws: even when the pooled counts follow the
+#' law exactly, far more than 5% of authors have `p_upper` below 0.05 (in
+#' a simulation of authors whose own scales vary by a factor of about two,
+#' 12 to 16%; see the vignette). Read a high percentile as "this record is
+#' not what random items of the field would give", which is true of many
+#' authors, not as a rank among authors.
+#'
+#' **Peers.** For that rank, a table (`by =`) also gives each unit's
+#' empirical percentile among its peers, the other units of the same table
+#' whose numbers of items lie between `1 / peer_ratio` and `peer_ratio`
+#' times its own (by default two thirds to one and a half times): the
+#' mid-rank percentile of its h-index among theirs (`peer_percentile`), and
+#' how many peers there are (`peers`). Units with fewer than `min_peers`
+#' peers get `NA`, with a message that counts them: with few peers the
+#' empirical percentile moves in steps too coarse to read. The peers are
+#' always the units of `x`, also when the law comes from another
+#' `reference`.
+#'
+#' **The fitted law's own uncertainty.** When the law is a fit (from
+#' [fit_pareto2()], given or fitted here), `p_upper` and the percentile are
+#' estimates: each comes with an interval at `level` that carries the
+#' sampling spread of the fit, by the delta method on the log-odds scale
+#' (\eqn{\log p - \log(1 - p)}{log p - log(1 - p)}) from the covariance of
+#' the fit. A law given as two numbers is taken as known, without
+#' intervals. A record is unusual for its field only when the whole
+#' interval of `p_upper` is small.
+#'
 #' Many records are handled at once: the distribution is evaluated once per
 #' distinct number of items, not once per record.
 #'
@@ -39,15 +72,22 @@
 #'   column).
 #' @param reference the law to compare with: `NULL` (see Details), a fit
 #'   from [fit_pareto2()], or the two numbers `c(shape = , scale = )`.
-#' @param level the probability of the central interval.
+#' @param level the probability of the central interval of the h-index and
+#'   of the intervals of `p_upper` and the percentile.
 #' @param na.rm logical: drop missing counts? When `FALSE`, a missing count
 #'   is an error.
 #' @param citations,sep for a data frame: the name of its column of
 #'   citation counts (recognised by default as in [impact()]) and the
 #'   separator of multi-valued unit fields.
+#' @param peer_ratio,min_peers for a table: the peers of a unit are the
+#'   other units with between `1 / peer_ratio` and `peer_ratio` times its
+#'   number of items; with fewer than `min_peers` of them its peer
+#'   percentile is `NA`.
 #' @return For one record, an object of class `"zarvo_hindex_model"`: a list
 #'   with `n` (items), `observed` (h), `expected`, `interval` (the central
-#'   interval at `level`), `p_upper`, `percentile`, `shape`, `scale`, `fit`
+#'   interval at `level`), `p_upper`, `percentile`, their intervals
+#'   `p_upper_interval` and `percentile_interval` (`NA` for a law given as
+#'   numbers), `shape`, `scale`, `fit`
 #'   (the fit, when the law was fitted) and `self` (whether the fit is the
 #'   record's own). It has methods `print`, `summary`, `coef` (the law's
 #'   parameters), `confint` (their confidence intervals), `plot` (the
@@ -55,8 +95,10 @@
 #'   `as.data.frame`.
 #'
 #'   For many records, a data frame with one row per record: its grouping
-#'   columns, `items`, `h`, `expected`, `lower`, `upper`, `p_upper` and
-#'   `percentile`, with the law in its attribute `"reference"`.
+#'   columns, `items`, `h`, `expected`, `lower`, `upper`, `p_upper`,
+#'   `percentile`, the intervals `p_upper_low`, `p_upper_high`,
+#'   `percentile_low` and `percentile_high`, and `peers` and
+#'   `peer_percentile`, with the law in its attribute `"reference"`.
 #' @references Hirsch, J. E. (2005). An index to quantify an individual's
 #'   scientific research output. *Proceedings of the National Academy of
 #'   Sciences*, 102(46), 16569--16572. \doi{10.1073/pnas.0507655102}
@@ -87,16 +129,19 @@
 #'
 #' # every author of the table against the field, in one call
 #' tab <- hindex_model(biblio, by = "AU", reference = fit)
-#' head(tab[order(-tab$percentile), ])
+#' head(tab[order(-tab$percentile), c("AU", "items", "h", "p_upper", "p_upper_low",
+#'                                    "p_upper_high", "percentile", "peer_percentile")])
 #'
 #' # descriptive: a record against a law fitted to itself
 #' set.seed(3)
 #' hindex_model(floor(rpareto2(60, shape = 1.4, scale = 6)))
 #' @export
 hindex_model <- function(x, by = NULL, reference = NULL, level = 0.95, na.rm = FALSE,
-                         citations = NULL, sep = ";") {
+                         citations = NULL, sep = ";", peer_ratio = 1.5, min_peers = 10) {
   level <- check_level(level)
   check_flag(na.rm, "na.rm")
+  check_peers(peer_ratio, min_peers)
+  peers <- list(ratio = peer_ratio, least = min_peers)
   ref <- if (!is.null(reference)) model_reference(reference)
   if (is.data.frame(x)) {
     if (is.null(citations)) citations <- default_column(names(x), "citations")
@@ -108,7 +153,7 @@ hindex_model <- function(x, by = NULL, reference = NULL, level = 0.95, na.rm = F
     tab <- impact(x, by = by, citations = citations, sep = sep, years = FALSE,
                   indices = c("items", "h"), na.rm = na.rm)
     if (is.null(ref)) ref <- model_reference(fit_pareto2(x[[citations]], na.rm = na.rm))
-    return(model_table(tab, ref, level))
+    return(model_table(tab, ref, level, peers))
   }
   if (!is.null(by)) {
     if (!length(x)) stop_arg("x holds no counts: give at least one item")
@@ -116,7 +161,7 @@ hindex_model <- function(x, by = NULL, reference = NULL, level = 0.95, na.rm = F
       stop_arg("x holds missing counts: drop them with na.rm = TRUE")
     tab <- impact(x, by = by, indices = c("items", "h"), na.rm = na.rm)
     if (is.null(ref)) ref <- model_reference(fit_pareto2(x, na.rm = na.rm))
-    return(model_table(tab, ref, level))
+    return(model_table(tab, ref, level, peers))
   }
   x <- prepare_complete(x, na.rm)
   self <- is.null(ref)
@@ -131,11 +176,14 @@ hindex_model <- function(x, by = NULL, reference = NULL, level = 0.95, na.rm = F
   }
   h <- h_index(x)
   row <- model_rows(length(x), h, ref$shape, ref$scale, level)
+  ci <- model_intervals(length(x), h, ref, level)
   structure(list(
     n = length(x), observed = h, expected = row$expected,
     interval = c(row$lower, row$upper), level = level, p_upper = row$p_upper,
-    percentile = row$percentile, shape = ref$shape, scale = ref$scale,
-    fit = ref$fit, self = self
+    percentile = row$percentile,
+    p_upper_interval = c(ci$p_upper_low, ci$p_upper_high),
+    percentile_interval = c(ci$percentile_low, ci$percentile_high),
+    shape = ref$shape, scale = ref$scale, fit = ref$fit, self = self
   ), class = "zarvo_hindex_model")
 }
 
@@ -181,10 +229,11 @@ model_rows <- function(n, h, k, s, level) {
              percentile = 100 * pmin(pmax(1 - p_upper + mass / 2, 0), 1))
 }
 
-model_table <- function(tab, ref, level) {
+model_table <- function(tab, ref, level, peers) {
   groups <- tab[setdiff(names(tab), c("items", "h"))]
   ok <- !is.na(tab$h)
   rows <- model_rows(tab$items[ok], tab$h[ok], ref$shape, ref$scale, level)
+  rows <- cbind(rows, model_intervals(tab$items[ok], tab$h[ok], ref, level))
   cols <- setdiff(names(rows), c("items", "h"))
   out <- as.data.frame(groups)
   out$items <- tab$items
@@ -193,6 +242,9 @@ model_table <- function(tab, ref, level) {
     out[[cl]] <- NA_real_
     out[[cl]][ok] <- rows[[cl]]
   }
+  pc <- peer_columns(tab$items, tab$h, peers$ratio, peers$least)
+  out$peers <- pc$peers
+  out$peer_percentile <- pc$peer_percentile
   rownames(out) <- NULL
   attr(out, "reference") <- c(shape = ref$shape, scale = ref$scale)
   attr(out, "level") <- level
@@ -206,8 +258,18 @@ print.zarvo_hindex_model <- function(x, ...) {
   cat(sprintf("  observed h        %g\n", x$observed))
   cat(sprintf("  expected h        %.3f\n", x$expected))
   cat(sprintf("  central %g%%       %g to %g\n", 100 * x$level, x$interval[1], x$interval[2]))
-  cat(sprintf("  P(H >= observed)  %.4g\n", x$p_upper))
-  cat(sprintf("  percentile        %.1f\n", x$percentile))
+  ci <- !anyNA(x$p_upper_interval)
+  cat(sprintf("  P(H >= observed)  %s%s\n", format_prob(x$p_upper),
+              if (ci) sprintf("  (%s to %s)", format_prob(x$p_upper_interval[1L]),
+                              format_prob(x$p_upper_interval[2L])) else ""))
+  cat(sprintf("  percentile        %.1f%s\n", x$percentile,
+              if (ci) sprintf("  (%.1f to %.1f)", x$percentile_interval[1L],
+                              x$percentile_interval[2L]) else ""))
+  if (ci)
+    cat(sprintf(paste0("\n  In parentheses: %g%% intervals that carry the uncertainty of the",
+                       "\n  fitted law (delta method on the log-odds scale).\n"), 100 * x$level))
+  cat("\n  The percentile compares the record with as many items drawn from the\n",
+      " law, not with other authors (see ?hindex_model).\n", sep = "")
   if (isTRUE(x$self))
     cat("\nDescriptive: the law was fitted to this record. Give a reference population",
         "\n(reference = fit_pareto2(<counts of the field>)) to test the record.\n")
@@ -252,5 +314,8 @@ plot.zarvo_hindex_model <- function(x, ...) plot_hindex(x, ...)
 as.data.frame.zarvo_hindex_model <- function(x, row.names = NULL, optional = FALSE, ...) {
   data.frame(items = x$n, h = x$observed, expected = x$expected, lower = x$interval[1L],
              upper = x$interval[2L], p_upper = x$p_upper, percentile = x$percentile,
+             p_upper_low = x$p_upper_interval[1L], p_upper_high = x$p_upper_interval[2L],
+             percentile_low = x$percentile_interval[1L],
+             percentile_high = x$percentile_interval[2L],
              shape = x$shape, scale = x$scale, self = x$self, row.names = row.names)
 }

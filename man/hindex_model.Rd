@@ -11,7 +11,9 @@ hindex_model(
   level = 0.95,
   na.rm = FALSE,
   citations = NULL,
-  sep = ";"
+  sep = ";",
+  peer_ratio = 1.5,
+  min_peers = 10
 )
 }
 \arguments{
@@ -27,7 +29,8 @@ column).}
 \item{reference}{the law to compare with: \code{NULL} (see Details), a fit
 from \code{\link[=fit_pareto2]{fit_pareto2()}}, or the two numbers \code{c(shape = , scale = )}.}
 
-\item{level}{the probability of the central interval.}
+\item{level}{the probability of the central interval of the h-index and
+of the intervals of \code{p_upper} and the percentile.}
 
 \item{na.rm}{logical: drop missing counts? When \code{FALSE}, a missing count
 is an error.}
@@ -35,11 +38,18 @@ is an error.}
 \item{citations, sep}{for a data frame: the name of its column of
 citation counts (recognised by default as in \code{\link[=impact]{impact()}}) and the
 separator of multi-valued unit fields.}
+
+\item{peer_ratio, min_peers}{for a table: the peers of a unit are the
+other units with between \code{1 / peer_ratio} and \code{peer_ratio} times its
+number of items; with fewer than \code{min_peers} of them its peer
+percentile is \code{NA}.}
 }
 \value{
 For one record, an object of class \code{"zarvo_hindex_model"}: a list
 with \code{n} (items), \code{observed} (h), \code{expected}, \code{interval} (the central
-interval at \code{level}), \code{p_upper}, \code{percentile}, \code{shape}, \code{scale}, \code{fit}
+interval at \code{level}), \code{p_upper}, \code{percentile}, their intervals
+\code{p_upper_interval} and \code{percentile_interval} (\code{NA} for a law given as
+numbers), \code{shape}, \code{scale}, \code{fit}
 (the fit, when the law was fitted) and \code{self} (whether the fit is the
 record's own). It has methods \code{print}, \code{summary}, \code{coef} (the law's
 parameters), \code{confint} (their confidence intervals), \code{plot} (the
@@ -47,8 +57,10 @@ distribution with the observed h, through \code{\link[=plot_hindex]{plot_hindex(
 \code{as.data.frame}.
 
 For many records, a data frame with one row per record: its grouping
-columns, \code{items}, \code{h}, \code{expected}, \code{lower}, \code{upper}, \code{p_upper} and
-\code{percentile}, with the law in its attribute \code{"reference"}.
+columns, \code{items}, \code{h}, \code{expected}, \code{lower}, \code{upper}, \code{p_upper},
+\code{percentile}, the intervals \code{p_upper_low}, \code{p_upper_high},
+\code{percentile_low} and \code{percentile_high}, and \code{peers} and
+\code{peer_percentile}, with the law in its attribute \code{"reference"}.
 }
 \description{
 Sets the observed h-index of a record against the distribution of the
@@ -79,6 +91,39 @@ average over records drawn from the law, and close to uniform on 0 to
 an h-index at least as large as the observed one, a one-sided p-value
 against "h is higher than the law makes likely".
 
+\strong{What the percentile compares with.} The model's null hypothesis is
+that the record's items are independent draws from the reference law,
+the law of the pooled items of the field. The percentile and \code{p_upper}
+therefore say how the record compares with as many items drawn at random
+from the field's items, \emph{not} how the author compares with other
+authors. Authors differ in their own citation rates, so real authors are
+more dispersed than such draws: even when the pooled counts follow the
+law exactly, far more than 5\% of authors have \code{p_upper} below 0.05 (in
+a simulation of authors whose own scales vary by a factor of about two,
+12 to 16\%; see the vignette). Read a high percentile as "this record is
+not what random items of the field would give", which is true of many
+authors, not as a rank among authors.
+
+\strong{Peers.} For that rank, a table (\verb{by =}) also gives each unit's
+empirical percentile among its peers, the other units of the same table
+whose numbers of items lie between \code{1 / peer_ratio} and \code{peer_ratio}
+times its own (by default two thirds to one and a half times): the
+mid-rank percentile of its h-index among theirs (\code{peer_percentile}), and
+how many peers there are (\code{peers}). Units with fewer than \code{min_peers}
+peers get \code{NA}, with a message that counts them: with few peers the
+empirical percentile moves in steps too coarse to read. The peers are
+always the units of \code{x}, also when the law comes from another
+\code{reference}.
+
+\strong{The fitted law's own uncertainty.} When the law is a fit (from
+\code{\link[=fit_pareto2]{fit_pareto2()}}, given or fitted here), \code{p_upper} and the percentile are
+estimates: each comes with an interval at \code{level} that carries the
+sampling spread of the fit, by the delta method on the log-odds scale
+(\eqn{\log p - \log(1 - p)}{log p - log(1 - p)}) from the covariance of
+the fit. A law given as two numbers is taken as known, without
+intervals. A record is unusual for its field only when the whole
+interval of \code{p_upper} is small.
+
 Many records are handled at once: the distribution is evaluated once per
 distinct number of items, not once per record.
 }
@@ -95,7 +140,8 @@ plot(m)
 
 # every author of the table against the field, in one call
 tab <- hindex_model(biblio, by = "AU", reference = fit)
-head(tab[order(-tab$percentile), ])
+head(tab[order(-tab$percentile), c("AU", "items", "h", "p_upper", "p_upper_low",
+                                   "p_upper_high", "percentile", "peer_percentile")])
 
 # descriptive: a record against a law fitted to itself
 set.seed(3)
