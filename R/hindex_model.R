@@ -27,20 +27,25 @@
 #' an h-index at least as large as the observed one, a one-sided p-value
 #' against "h is higher than the law makes likely".
 #'
-#' **What the percentile compares with.** The model's null hypothesis is
+#' Many records are handled at once: the distribution is evaluated once per
+#' distinct number of items, not once per record.
+#'
+#' @section What the percentile compares with:
+#' The model's null hypothesis is
 #' that the record's items are independent draws from the reference law,
 #' the law of the pooled items of the field. The percentile and `p_upper`
 #' therefore say how the record compares with as many items drawn at random
-#' from the field's items, *not* how the author compares with other
+#' from the field's items, and not how the author compares with other
 #' authors. Authors differ in their own citation rates, so real authors are
 #' more dispersed than such draws: even when the pooled counts follow the
-#' law exactly, far more than 5% of authors have `p_upper` below 0.05 (in
-#' a simulation of authors whose own scales vary by a factor of about two,
-#' 12 to 16%; see the vignette). Read a high percentile as "this record is
+#' law exactly, far more than 5% of authors have `p_upper` below 0.05 (12%
+#' in a simulation where a quarter of the spread of the items' citation
+#' rates lies between authors; see the vignette). Read a high percentile as "this record is
 #' not what random items of the field would give", which is true of many
 #' authors, not as a rank among authors.
 #'
-#' **Peers.** For that rank, a table (`by =`) also gives each unit's
+#' @section Peers:
+#' For that rank, a table (`by =`) also gives each unit's
 #' empirical percentile among its peers, the other units of the same table
 #' whose numbers of items lie between `1 / peer_ratio` and `peer_ratio`
 #' times its own (by default two thirds to one and a half times): the
@@ -51,7 +56,8 @@
 #' always the units of `x`, also when the law comes from another
 #' `reference`.
 #'
-#' **The fitted law's own uncertainty.** When the law is a fit (from
+#' @section The fitted law's own uncertainty:
+#' When the law is a fit (from
 #' [fit_pareto2()], given or fitted here), `p_upper` and the percentile are
 #' estimates: each comes with an interval at `level` that carries the
 #' sampling spread of the fit, by the delta method on the log-odds scale
@@ -59,9 +65,6 @@
 #' the fit. A law given as two numbers is taken as known, without
 #' intervals. A record is unusual for its field only when the whole
 #' interval of `p_upper` is small.
-#'
-#' Many records are handled at once: the distribution is evaluated once per
-#' distinct number of items, not once per record.
 #'
 #' @param x a numeric vector of non-negative citation counts (one record,
 #'   or many with `by`), or a bibliographic table as for [impact()] (a data

@@ -91,20 +91,28 @@ average over records drawn from the law, and close to uniform on 0 to
 an h-index at least as large as the observed one, a one-sided p-value
 against "h is higher than the law makes likely".
 
-\strong{What the percentile compares with.} The model's null hypothesis is
+Many records are handled at once: the distribution is evaluated once per
+distinct number of items, not once per record.
+}
+\section{What the percentile compares with}{
+
+The model's null hypothesis is
 that the record's items are independent draws from the reference law,
 the law of the pooled items of the field. The percentile and \code{p_upper}
 therefore say how the record compares with as many items drawn at random
-from the field's items, \emph{not} how the author compares with other
+from the field's items, and not how the author compares with other
 authors. Authors differ in their own citation rates, so real authors are
 more dispersed than such draws: even when the pooled counts follow the
-law exactly, far more than 5\% of authors have \code{p_upper} below 0.05 (in
-a simulation of authors whose own scales vary by a factor of about two,
-12 to 16\%; see the vignette). Read a high percentile as "this record is
+law exactly, far more than 5\% of authors have \code{p_upper} below 0.05 (12\%
+in a simulation where a quarter of the spread of the items' citation
+rates lies between authors; see the vignette). Read a high percentile as "this record is
 not what random items of the field would give", which is true of many
 authors, not as a rank among authors.
+}
 
-\strong{Peers.} For that rank, a table (\verb{by =}) also gives each unit's
+\section{Peers}{
+
+For that rank, a table (\verb{by =}) also gives each unit's
 empirical percentile among its peers, the other units of the same table
 whose numbers of items lie between \code{1 / peer_ratio} and \code{peer_ratio}
 times its own (by default two thirds to one and a half times): the
@@ -114,8 +122,11 @@ peers get \code{NA}, with a message that counts them: with few peers the
 empirical percentile moves in steps too coarse to read. The peers are
 always the units of \code{x}, also when the law comes from another
 \code{reference}.
+}
 
-\strong{The fitted law's own uncertainty.} When the law is a fit (from
+\section{The fitted law's own uncertainty}{
+
+When the law is a fit (from
 \code{\link[=fit_pareto2]{fit_pareto2()}}, given or fitted here), \code{p_upper} and the percentile are
 estimates: each comes with an interval at \code{level} that carries the
 sampling spread of the fit, by the delta method on the log-odds scale
@@ -123,10 +134,8 @@ sampling spread of the fit, by the delta method on the log-odds scale
 the fit. A law given as two numbers is taken as known, without
 intervals. A record is unusual for its field only when the whole
 interval of \code{p_upper} is small.
-
-Many records are handled at once: the distribution is evaluated once per
-distinct number of items, not once per record.
 }
+
 \examples{
 # a field: the pooled counts of all its items
 fit <- fit_pareto2(biblio$TC)

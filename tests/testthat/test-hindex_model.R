@@ -144,14 +144,14 @@ test_that("many records at once equal one at a time, the reference by default po
   x <- floor(rpareto2(sum(n), 1.3, 5))
   g <- rep(sprintf("r%02d", seq_along(n)), n)
   fit <- fit_pareto2(x)
-  tab <- hindex_model(x, by = list(who = g))
+  expect_message(tab <- hindex_model(x, by = list(who = g)), "units have fewer than 10 peers")
   expect_identical(attr(tab, "reference"), coef(fit))
-  expect_named(tab, c("who", "items", "h", "expected", "lower", "upper", "p_upper", "percentile"))
+  cols <- c("items", "h", "expected", "lower", "upper", "p_upper", "percentile", "p_upper_low",
+            "p_upper_high", "percentile_low", "percentile_high")
+  expect_named(tab, c("who", cols, "peers", "peer_percentile"))
   for (i in c(1, 17, 60)) {
     m <- hindex_model(x[g == tab$who[i]], reference = fit)
-    expect_equal(unlist(tab[i, c("items", "h", "expected", "lower", "upper", "p_upper", "percentile")]),
-                 unlist(as.data.frame(m)[c("items", "h", "expected", "lower", "upper", "p_upper",
-                                           "percentile")]), tolerance = 1e-12)
+    expect_equal(unlist(tab[i, cols]), unlist(as.data.frame(m)[cols]), tolerance = 1e-12)
   }
   # a bibliographic table: the reference is the law of its items, each once
   tab2 <- hindex_model(biblio, by = "AU")
@@ -172,7 +172,9 @@ test_that("percentiles of records drawn from the reference law are close to unif
   # their place (a lenient bound for the lumps of the discrete law)
   expect_equal(mean(pc), 0.5, tolerance = 0.03)
   expect_equal(unname(quantile(pc, c(0.25, 0.5, 0.75))), c(0.25, 0.5, 0.75), tolerance = 0.1)
-  expect_equal(mean(tab$p_upper <= 0.05), 0.05, tolerance = 0.5)
+  # a valid p-value rejects at most at its level, up to Monte Carlo error
+  for (level in c(0.01, 0.05, 0.1))
+    expect_lte(mean(tab$p_upper <= level), level + 3 * sqrt(level * (1 - level) / nrow(tab)))
 })
 
 test_that("the fit and the model draw without warnings", {

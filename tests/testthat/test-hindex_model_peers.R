@@ -41,19 +41,21 @@ test_that("a table gives peer columns and counts the units without enough peers"
 })
 
 test_that("on a table of heterogeneous authors the peer percentile is uniform, the model's is not", {
-  # authors whose own scales vary (log-normal, sd 0.7) around one field
-  # law: the model percentile, against draws from the pooled items, is too
+  # each item's exponential rate is its author's Gamma(0.5) part plus its
+  # own Gamma(1.5) part: pooled, the counts are exactly Pareto II (shape 2,
+  # scale 10), while a quarter of the rates' spread lies between authors.
+  # The model percentile, against draws from the pooled items, is too
   # dispersed; the peer percentile, among authors of similar output, is not
   set.seed(2504)
   authors <- 600
   n <- sample(15:40, authors, TRUE)
-  scale <- 5 * exp(rnorm(authors, 0, 0.7))
   g <- rep(seq_len(authors), n)
-  x <- floor(rpareto2(length(g), 2, rep(scale, n)))
+  x <- floor(rexp(length(g), rgamma(authors, 0.5, rate = 10)[g] +
+                               rgamma(length(g), 1.5, rate = 10)))
   tab <- hindex_model(x, by = g)
   margin <- 3 * sqrt(0.05 * 0.95 / authors)
   expect_gt(mean(tab$p_upper <= 0.05), 0.05 + margin)
   top <- mean(tab$peer_percentile >= 95)
-  expect_lte(top, 0.05 + margin + 0.02) # ties of h add up to half a step
+  expect_lte(top, 0.05 + margin)
   expect_lte(abs(mean(tab$peer_percentile) - 50), 3)
 })
