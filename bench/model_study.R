@@ -100,14 +100,16 @@ res <- parallel::mclapply(seq_len(nrow(grid)), function(r) {
   ld <- dhindex(h, n, k, s, log = TRUE); d <- dhindex(h, n, k, s)
   normal <- p >= .Machine$double.xmin
   deep <- which(lp < -700 & h <= 20000)
-  err <- if (length(deep)) max(abs(lp[deep] - ref_lower_log(h[deep], n, k, s))) else 0
+  # relative error of the logarithm: far out, log P reaches -1e8, where one
+  # unit in the last place is 1.5e-8
+  err <- if (length(deep)) max(abs(lp[deep] / ref_lower_log(h[deep], n, k, s) - 1)) else 0
   c(nan = sum(is.nan(c(lp, p, ld, d))), mono = all(diff(lp) >= 0) && all(diff(p) >= 0),
     scale = max(abs(exp(lp[normal]) / p[normal] - 1)), deep = length(deep), err = err)
 }, mc.cores = cores)
 res <- do.call(rbind, res)
 cat(sprintf(paste0("%d parameter sets, %d with NaN; monotone in %d; largest relative gap of the ",
                    "two scales where normal %.1e; %d points below e^-700, largest error of their ",
-                   "logarithm against the binomial sum %.1e\n"),
+                   "logarithm (relative) against the binomial sum %.1e\n"),
             nrow(res), sum(res[, "nan"] > 0), sum(res[, "mono"]), max(res[, "scale"]),
             sum(res[, "deep"]), max(res[, "err"])))
 cat(sprintf("\n(%.0f s)\n", as.numeric(difftime(Sys.time(), t0, units = "secs"))))
