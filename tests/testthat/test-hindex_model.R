@@ -205,6 +205,7 @@ test_that("many records at once stop on missing counts and on no items", {
   for (cs in cases) expect_error(do.call(hindex_model, cs[[1]]), cs[[2]], fixed = TRUE,
                                  class = "zarvo_error")
   # with na.rm = TRUE the missing count is dropped
-  tab <- hindex_model(M, reference = c(2, 10), na.rm = TRUE)
+  expect_message(tab <- hindex_model(M, reference = c(2, 10), na.rm = TRUE),
+                 "2 of 2 units have fewer than 10 peers")
   expect_identical(tab$items, c(1, 1))
 })
