@@ -30,7 +30,7 @@
 #' @section Pareto II model and plots:
 #' [fit_pareto2()] (maximum likelihood, with [gof_pareto2()] for the
 #' goodness of fit), [hindex_model()] (the observed h against its
-#' distribution under the law of a field), the law [dpareto2()] and its
+#' distribution under the law of a field), the law [dpareto_ii()] and its
 #' relatives, [plot_record()] and [plot_hindex()].
 #'
 #' @section Many records at once:

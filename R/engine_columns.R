@@ -5,7 +5,7 @@
 impact_families <- list(
   counts = c("items", "citations", "cites_per_paper"),
   step = c("h", "g"),
-  geometric = c("rp", "r_inf", "lp_a", "lp_b", "linf_a", "linf_b"),
+  geometric = c("rp", "rinf", "lp_a", "lp_b", "linf_a", "linf_b"),
   established = c("e", "hg", "a", "r", "h2", "i10", "w", "maxprod", "real_h",
                   "rational_h", "tapered_h", "hirsch_a"),
   years = c("m_quotient", "hc", "awcr", "aw", "citation_years", "cites_per_year",

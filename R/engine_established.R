@@ -29,27 +29,27 @@ from_core <- function(lay, out, f) {
   out
 }
 
-est_e <- function(lay) {
+batch_e <- function(lay) {
   from_core(lay, sqrt(pmax(core_sum(lay) - lay$h^2, 0)),
             function(sum, top, h) sqrt(top) * sqrt(pmax(sum - h^2 / top, 0)))
 }
 
-est_a <- function(lay) {
+batch_a <- function(lay) {
   from_core(lay, ifelse(lay$h > 0, core_sum(lay) / pmax(lay$h, 1), 0),
             function(sum, top, h) sum / h * top)
 }
 
-est_r <- function(lay) {
+batch_r <- function(lay) {
   from_core(lay, sqrt(core_sum(lay)), function(sum, top, h) sqrt(sum) * sqrt(top))
 }
 
-est_h2 <- function(lay) group_count(lay$x >= lay$rank^2, lay)
+batch_h2 <- function(lay) group_count(lay$x >= lay$rank^2, lay)
 
-est_i <- function(lay, k) group_count(lay$x >= k, lay)
+batch_i <- function(lay, k) group_count(lay$x >= k, lay)
 
-est_w <- function(lay) group_count(lay$x >= 10 * lay$rank, lay)
+batch_w <- function(lay) group_count(lay$x >= 10 * lay$rank, lay)
 
-est_real_h <- function(lay) {
+batch_real_h <- function(lay) {
   h <- lay$h
   xh <- at_rank(lay, h)
   xh1 <- at_rank(lay, h + 1)
@@ -64,7 +64,7 @@ est_real_h <- function(lay) {
   out
 }
 
-est_rational_h <- function(lay) {
+batch_rational_h <- function(lay) {
   h <- lay$h
   hi <- h[lay$gid]
   # citations the first h + 1 items still lack to reach h + 1 each; an item
@@ -76,7 +76,7 @@ est_rational_h <- function(lay) {
   h + 1 - lack / (2 * h + 1)
 }
 
-est_tapered <- function(lay) {
+batch_tapered <- function(lay) {
   # item of rank j with c citations: its i-th citation scores 1 / (2 max(i, j) - 1),
   # so the item scores min(c, j) / (2j - 1) + sum_{i = j + 1}^{c} 1 / (2i - 1),
   # and sum_{i = 1}^{m} 1 / (2i - 1) = (digamma(m + 1/2) - digamma(1/2)) / 2

@@ -4,7 +4,8 @@
 # starts (the offset of each record), sizes (its number of items), m (the
 # number of records) and h (the h-indices).  The per-family formulas of the
 # engine (engine_step.R, engine_geometric.R, engine_established.R,
-# engine_time_author.R) read it and return one value per record.
+# engine_time_author.R: the functions batch_*()) read it and return one
+# value per record.
 
 # A layout of counts x already sorted within records by gid (1..m).
 make_layout <- function(x, gid, m) {

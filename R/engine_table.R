@@ -18,11 +18,11 @@ impact_table <- function(lay, want, p, age = NULL, authors = NULL, na.rm = FALSE
   g <- if (has("g", "hg")) batch_g(lay)
   if (has("g")) res$g <- g
   finite_p <- is.finite(p)
-  if (has("r_inf") || has("rp") && !finite_p) rinf <- batch_rinf(lay)
+  if (has("rinf") || has("rp") && !finite_p) rinf <- batch_rinf(lay)
   geo <- if (finite_p && has("rp", "lp_a", "lp_b"))
     batch_rp_lp(lay, p, rp = has("rp"), lp = has("lp_a", "lp_b"))
   if (has("rp")) res$rp <- if (finite_p) geo$rp else rinf
-  if (has("r_inf")) res$r_inf <- rinf
+  if (has("rinf")) res$rinf <- rinf
   linf <- if (has("linf_a", "linf_b", "maxprod") || has("lp_a", "lp_b") && !finite_p)
     batch_linf(lay)
   if (has("lp_a", "lp_b")) {
@@ -33,17 +33,17 @@ impact_table <- function(lay, want, p, age = NULL, authors = NULL, na.rm = FALSE
   if (has("linf_a")) res$linf_a <- linf$a
   if (has("linf_b")) res$linf_b <- linf$b
   if (has("e", "a", "r")) lay$core <- core_sum(lay)
-  if (has("e")) res$e <- est_e(lay)
+  if (has("e")) res$e <- batch_e(lay)
   if (has("hg")) res$hg <- sqrt(lay$h * g)
-  if (has("a")) res$a <- est_a(lay)
-  if (has("r")) res$r <- est_r(lay)
-  if (has("h2")) res$h2 <- est_h2(lay)
-  if (has("i10")) res$i10 <- est_i(lay, 10)
-  if (has("w")) res$w <- est_w(lay)
+  if (has("a")) res$a <- batch_a(lay)
+  if (has("r")) res$r <- batch_r(lay)
+  if (has("h2")) res$h2 <- batch_h2(lay)
+  if (has("i10")) res$i10 <- batch_i(lay, 10)
+  if (has("w")) res$w <- batch_w(lay)
   if (has("maxprod")) res$maxprod <- linf$a * linf$b
-  if (has("real_h")) res$real_h <- est_real_h(lay)
-  if (has("rational_h")) res$rational_h <- est_rational_h(lay)
-  if (has("tapered_h")) res$tapered_h <- est_tapered(lay)
+  if (has("real_h")) res$real_h <- batch_real_h(lay)
+  if (has("rational_h")) res$rational_h <- batch_rational_h(lay)
+  if (has("tapered_h")) res$tapered_h <- batch_tapered(lay)
   if (has("hirsch_a")) res$hirsch_a <- ifelse(lay$h > 0, cites / lay$h^2, NA_real_)
 
   # A year or a number of authors that is missing affects only the indices
@@ -65,25 +65,25 @@ impact_table <- function(lay, want, p, age = NULL, authors = NULL, na.rm = FALSE
   A <- if (has(fam$authors)) items_with(authors)
   YA <- if (has(fam$years_authors)) items_with(age, authors)
   if (has("m_quotient"))
-    res$m_quotient <- aligned(Y, function(l, ok) est_m_quotient(l, age[ok]))
-  if (has("hc")) res$hc <- aligned(Y, function(l, ok) est_hc(l, age[ok]))
+    res$m_quotient <- aligned(Y, function(l, ok) batch_m_quotient(l, age[ok]))
+  if (has("hc")) res$hc <- aligned(Y, function(l, ok) batch_hc(l, age[ok]))
   if (has("awcr", "aw")) {
-    awcr <- aligned(Y, function(l, ok) est_awcr(l, age[ok]))
+    awcr <- aligned(Y, function(l, ok) batch_awcr(l, age[ok]))
     if (has("awcr")) res$awcr <- awcr
     if (has("aw")) res$aw <- sqrt(awcr)
   }
   if (has("citation_years", "cites_per_year"))
-    career <- aligned(Y, function(l, ok) est_career(l, age[ok]))
+    career <- aligned(Y, function(l, ok) batch_career(l, age[ok]))
   if (has("citation_years")) res$citation_years <- career
   if (has("cites_per_year"))
     res$cites_per_year <- ifelse(career > 0, aligned(Y, function(l, ok) group_sum(l$x, l)) / career, 0)
   for (k in c(1, 2, 5, 10, 20)) {
     nm <- paste0("acc", k)
-    if (has(nm)) res[[nm]] <- aligned(Y, function(l, ok) est_acc(l, age[ok], k))
+    if (has(nm)) res[[nm]] <- aligned(Y, function(l, ok) batch_acc(l, age[ok], k))
   }
-  if (has("hi")) res$hi <- aligned(A, function(l, ok) est_hi(l, authors[ok]))
-  if (has("hi_norm")) res$hi_norm <- aligned(A, function(l, ok) est_hi_norm(l, authors[ok]))
-  if (has("hm")) res$hm <- aligned(A, function(l, ok) est_hm(l, authors[ok]))
+  if (has("hi")) res$hi <- aligned(A, function(l, ok) batch_hi(l, authors[ok]))
+  if (has("hi_norm")) res$hi_norm <- aligned(A, function(l, ok) batch_hi_norm(l, authors[ok]))
+  if (has("hm")) res$hm <- aligned(A, function(l, ok) batch_hm(l, authors[ok]))
   if (has("cites_per_author"))
     res$cites_per_author <- aligned(A, function(l, ok) group_sum(l$x / authors[ok], l))
   if (has("papers_per_author"))
@@ -93,14 +93,14 @@ impact_table <- function(lay, want, p, age = NULL, authors = NULL, na.rm = FALSE
       ifelse(l$sizes > 0, group_sum(authors[ok], l, TRUE) / l$sizes, 0)
     })
   if (has("awcr_pa", "aw_pa")) {
-    pa <- aligned(YA, function(l, ok) est_awcr(l, age[ok], authors[ok]))
+    pa <- aligned(YA, function(l, ok) batch_awcr(l, age[ok], authors[ok]))
     if (has("awcr_pa")) res$awcr_pa <- pa
     if (has("aw_pa")) res$aw_pa <- sqrt(pa)
   }
   if (has("hi_annual"))
     res$hi_annual <- aligned(YA, function(l, ok) {
-      career <- est_career(l, age[ok])
-      ifelse(career > 0, est_hi_norm(l, authors[ok]) / career, 0)
+      career <- batch_career(l, age[ok])
+      ifelse(career > 0, batch_hi_norm(l, authors[ok]) / career, 0)
     })
   structure(res[want], names = want, class = "data.frame",
             row.names = .set_row_names(lay$m))

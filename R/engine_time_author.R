@@ -5,7 +5,7 @@
 
 # The years from the first item to now (the age of the oldest item); 0 for
 # an empty record.
-est_career <- function(lay, age) {
+batch_career <- function(lay, age) {
   o <- order(lay$gid, age, decreasing = c(FALSE, TRUE), method = "radix")
   career <- double(lay$m)
   has <- lay$sizes > 0
@@ -13,28 +13,28 @@ est_career <- function(lay, age) {
   career
 }
 
-est_m_quotient <- function(lay, age) {
-  career <- est_career(lay, age)
+batch_m_quotient <- function(lay, age) {
+  career <- batch_career(lay, age)
   ifelse(lay$sizes > 0, lay$h / career, 0)
 }
 
-est_hc <- function(lay, age) group_h(4 * lay$x / age, lay)
+batch_hc <- function(lay, age) group_h(4 * lay$x / age, lay)
 
-est_awcr <- function(lay, age, authors = NULL) {
+batch_awcr <- function(lay, age, authors = NULL) {
   rate <- lay$x / age
   if (!is.null(authors)) rate <- rate / authors
   group_sum(rate, lay)
 }
 
-est_hi <- function(lay, authors) {
+batch_hi <- function(lay, authors) {
   core_authors <- group_sum(authors * (lay$rank <= lay$h[lay$gid]), lay)
   ifelse(lay$h > 0, lay$h^2 / pmax(core_authors, 1), 0)
 }
 
-est_hi_norm <- function(lay, authors) group_h(lay$x / authors, lay)
+batch_hi_norm <- function(lay, authors) group_h(lay$x / authors, lay)
 
 # Items with at least k citations per year of their age.
-est_acc <- function(lay, age, k) group_count(lay$x / age >= k, lay)
+batch_acc <- function(lay, age, k) group_count(lay$x / age >= k, lay)
 
 # Schreiber's hm: with the items ranked by decreasing count (ties by
 # increasing number of authors), the effective rank of item j is the sum of
@@ -45,7 +45,7 @@ est_acc <- function(lay, age, k) group_count(lay$x / age >= k, lay)
 # relative margin of 1e-9, which rounding cannot cross, and reported to 12
 # significant digits, so that the value does not depend on what else is
 # laid out beside the record.
-est_hm <- function(lay, authors) {
+batch_hm <- function(lay, authors) {
   w <- 1 / authors
   cs <- cumsum(w)
   first <- lay$starts + 1L

@@ -11,7 +11,7 @@ tapered_one <- function(x) {
     e <- min(n, s + block - 1)
     lay <- list(x = x[s:e], rank = s:e, gid = rep.int(1L, e - s + 1), starts = 0L,
                 sizes = e - s + 1, m = 1L)
-    total <- total + est_tapered(lay)
+    total <- total + batch_tapered(lay)
   }
   total
 }
@@ -143,7 +143,7 @@ NULL
 
 #' @rdname established-indices
 #' @export
-e_index <- function(x, na.rm = FALSE) one_record(x, na.rm, est_e, lead_core)
+e_index <- function(x, na.rm = FALSE) one_record(x, na.rm, batch_e, lead_core)
 
 #' @rdname established-indices
 #' @export
@@ -157,17 +157,17 @@ hg_index <- function(x, na.rm = FALSE) {
 
 #' @rdname established-indices
 #' @export
-a_index <- function(x, na.rm = FALSE) one_record(x, na.rm, est_a, lead_core)
+a_index <- function(x, na.rm = FALSE) one_record(x, na.rm, batch_a, lead_core)
 
 #' @rdname established-indices
 #' @export
-r_index <- function(x, na.rm = FALSE) one_record(x, na.rm, est_r, lead_core)
+r_index <- function(x, na.rm = FALSE) one_record(x, na.rm, batch_r, lead_core)
 
 #' @rdname established-indices
 #' @export
 h2_index <- function(x, na.rm = FALSE) {
   # x_j >= j^2 needs j <= sqrt(x_1)
-  one_record(x, na.rm, est_h2, function(x, h) if (length(x)) floor(sqrt(x[1L])) + 1 else 0)
+  one_record(x, na.rm, batch_h2, function(x, h) if (length(x)) floor(sqrt(x[1L])) + 1 else 0)
 }
 
 #' @rdname established-indices
@@ -184,7 +184,7 @@ i_index <- function(x, k = 10, na.rm = FALSE) {
 #' @export
 w_index <- function(x, na.rm = FALSE) {
   # x_j >= 10 j needs j <= x_1 / 10
-  one_record(x, na.rm, est_w, function(x, h) if (length(x)) floor(x[1L] / 10) + 1 else 0)
+  one_record(x, na.rm, batch_w, function(x, h) if (length(x)) floor(x[1L] / 10) + 1 else 0)
 }
 
 #' @rdname established-indices
@@ -198,11 +198,11 @@ maxprod <- function(x, na.rm = FALSE) {
 
 #' @rdname established-indices
 #' @export
-real_h_index <- function(x, na.rm = FALSE) one_record(x, na.rm, est_real_h, lead_core)
+real_h_index <- function(x, na.rm = FALSE) one_record(x, na.rm, batch_real_h, lead_core)
 
 #' @rdname established-indices
 #' @export
-rational_h_index <- function(x, na.rm = FALSE) one_record(x, na.rm, est_rational_h, lead_core)
+rational_h_index <- function(x, na.rm = FALSE) one_record(x, na.rm, batch_rational_h, lead_core)
 
 #' @rdname established-indices
 #' @export

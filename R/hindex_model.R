@@ -137,7 +137,7 @@
 #'
 #' # descriptive: a record against a law fitted to itself
 #' set.seed(3)
-#' hindex_model(floor(rpareto2(60, shape = 1.4, scale = 6)))
+#' hindex_model(floor(rpareto_ii(60, shape = 1.4, scale = 6)))
 #' @export
 hindex_model <- function(x, by = NULL, reference = NULL, level = 0.95, na.rm = FALSE,
                          citations = NULL, sep = ";", peer_ratio = 1.5, min_peers = 10) {

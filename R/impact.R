@@ -159,7 +159,7 @@
 #'   \item{`citations`}{the total number of citations;}
 #'   \item{`cites_per_paper`}{citations / items (0 without items);}
 #'   \item{`h`, `g`}{the h- and g-index ([h_index()], [g_index()]);}
-#'   \item{`rp`, `r_inf`}{the \eqn{r_p}-index for the given `p` and for
+#'   \item{`rp`, `rinf`}{the \eqn{r_p}-index for the given `p` and for
 #'     `p = Inf` ([rp_index()]);}
 #'   \item{`lp_a`, `lp_b`}{the semi-axes of the \eqn{l_p}-index
 #'     ([lp_index()]);}

@@ -36,7 +36,7 @@
 #' @family Pareto II model
 #' @examples
 #' set.seed(2)
-#' x <- floor(rpareto2(500, shape = 2, scale = 10))
+#' x <- floor(rpareto_ii(500, shape = 2, scale = 10))
 #' fit <- fit_pareto2(x)
 #' fit
 #' coef(fit)
@@ -297,7 +297,7 @@ print.summary.zarvo_pareto2 <- function(x, digits = max(3L, getOption("digits") 
 #' @family Pareto II model
 #' @examples
 #' set.seed(2)
-#' fit <- fit_pareto2(floor(rpareto2(500, shape = 2, scale = 10)))
+#' fit <- fit_pareto2(floor(rpareto_ii(500, shape = 2, scale = 10)))
 #' gof_pareto2(fit)
 #' @export
 gof_pareto2 <- function(fit, draws = 999L, seed = NULL) {
@@ -344,8 +344,8 @@ count_classes <- function(fit) {
   hi <- c(lo[-1L] - 1, Inf)
   obs <- tabulate(rep.int(findInterval(v, lo), f), nbins = length(lo))
   # P(lo <= C <= hi) = F(hi + 1) - F(lo), as a difference of upper tails
-  ex <- fit$n * (ppareto2(lo, k, s, lower.tail = FALSE) -
-                   ppareto2(hi + 1, k, s, lower.tail = FALSE))
+  ex <- fit$n * (ppareto_ii(lo, k, s, lower.tail = FALSE) -
+                   ppareto_ii(hi + 1, k, s, lower.tail = FALSE))
   label <- ifelse(lo == hi, format(lo), ifelse(is.finite(hi), paste0(lo, "-", hi),
                                                paste0(lo, "+")))
   list(lo = lo, hi = hi, observed = obs, expected = ex, label = label)
@@ -376,7 +376,7 @@ plot.zarvo_pareto2 <- function(x, main = NULL, ...) {
                                 expected = cl$expected)))
   }
   v <- sort(x$data$value)
-  q <- qpareto2(stats::ppoints(length(v)), k, s)
+  q <- qpareto_ii(stats::ppoints(length(v)), k, s)
   if (is.null(main)) main <- sprintf("Q-Q plot: %d values, Pareto II (shape %.3g, scale %.3g)",
                                      x$n, k, s)
   graphics::plot(q, v, log = "xy", xlab = "quantile of the fitted law", ylab = "value",

@@ -14,7 +14,7 @@
 ks_distance <- function(x, k, s) {
   x <- sort(x)
   n <- length(x)
-  Fx <- ppareto2(x, k, s)
+  Fx <- ppareto_ii(x, k, s)
   max(seq_len(n) / n - Fx, Fx - (seq_len(n) - 1) / n)
 }
 
@@ -24,7 +24,7 @@ ks_distance <- function(x, k, s) {
 ks_bootstrap <- function(n, k, s, draws) {
   d <- rep(NA_real_, draws)
   for (b in seq_len(draws)) {
-    y <- rpareto2(n, k, s)
+    y <- rpareto_ii(n, k, s)
     f <- tryCatch(suppress_zarvo_warnings(fit_pareto2(y)), zarvo_error = function(e) NULL)
     if (!is.null(f)) d[b] <- ks_distance(y, f$estimate[["shape"]], f$estimate[["scale"]])
   }

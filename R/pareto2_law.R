@@ -11,16 +11,19 @@
 #'
 #' Whole citation counts are modelled as the whole parts of Pareto II
 #' values, the law under which [fit_pareto2()] fits whole counts and
-#' [dhindex()] gives the distribution of the h-index: `ddpareto2()` and
-#' `pdpareto2()` give its mass \eqn{P(C = c) = (s / (s + c))^k - (s / (s +
-#' c + 1))^k} and its distribution function \eqn{P(C \le c) = F(\lfloor c
-#' \rfloor + 1)}{P(C <= c) = F(floor(c) + 1)}, \eqn{c = 0, 1, 2, \dots}.
+#' [dhindex()] gives the distribution of the h-index: `dpareto_ii_count()`,
+#' `ppareto_ii_count()`, `qpareto_ii_count()` and `rpareto_ii_count()` give
+#' its mass \eqn{P(C = c) = (s / (s + c))^k - (s / (s + c + 1))^k}, its
+#' distribution function \eqn{P(C \le c) = F(\lfloor c \rfloor + 1)}{P(C <=
+#' c) = F(floor(c) + 1)}, \eqn{c = 0, 1, 2, \dots}, its quantile function
+#' (the smallest whole \eqn{c} with \eqn{P(C \le c) \ge p}, as for
+#' [qgeom()]) and random whole counts.
 #'
 #' All values are computed without cancellation (through `log1p()` and
 #' `expm1()`), so that tails keep their relative accuracy for any shape and
 #' scale; on the log scale they are computed in log space.
 #'
-#' @param x,q vectors of values (for `ddpareto2()`, whole counts).
+#' @param x,q vectors of values (for `dpareto_ii_count()`, whole counts).
 #' @param p a vector of probabilities.
 #' @param nn the number of values to draw; if `length(nn) > 1`, its length
 #'   is taken.
@@ -29,30 +32,32 @@
 #'   logarithms?
 #' @param lower.tail logical: if `TRUE` (the default) probabilities are
 #'   \eqn{P(X \le x)}, otherwise \eqn{P(X > x)}.
-#' @return `dpareto2` gives the density, `ppareto2` the distribution
-#'   function, `qpareto2` the quantile function and `rpareto2` random values
-#'   (not rounded; `floor()` them for whole counts); `ddpareto2` and
-#'   `pdpareto2` the mass and the distribution function of the whole counts.
+#' @return `dpareto_ii` gives the density, `ppareto_ii` the distribution
+#'   function, `qpareto_ii` the quantile function and `rpareto_ii` random values
+#'   (not rounded); `dpareto_ii_count`, `ppareto_ii_count`,
+#'   `qpareto_ii_count` and `rpareto_ii_count` the same for the whole counts.
 #'   As for R's own distributions, the arguments are recycled to the length
 #'   of the longest, `NA` gives `NA`, and invalid parameters (a non-positive
 #'   or infinite shape or scale, a probability outside 0 to 1) give `NaN`
-#'   with a warning. `ddpareto2()` is 0, with a warning, at values that are
+#'   with a warning. `dpareto_ii_count()` is 0, with a warning, at values that are
 #'   not whole.
 #' @references Arnold, B. C. (2015). *Pareto Distributions*, 2nd ed.
 #'   Chapman and Hall/CRC. (The Lomax form is his Pareto (II) law with
 #'   location 0.)
 #' @family Pareto II model
 #' @examples
-#' dpareto2(c(0, 1, 10), shape = 1.5, scale = 4)
-#' ppareto2(10, shape = 1.5, scale = 4)
-#' qpareto2(c(0.5, 0.99), shape = 1.5, scale = 4)
+#' dpareto_ii(c(0, 1, 10), shape = 1.5, scale = 4)
+#' ppareto_ii(10, shape = 1.5, scale = 4)
+#' qpareto_ii(c(0.5, 0.99), shape = 1.5, scale = 4)
 #' set.seed(1)
-#' rpareto2(5, shape = 1.5, scale = 4)
+#' rpareto_ii(5, shape = 1.5, scale = 4)
 #'
 #' # whole counts: the probability of 0, 1, 2 citations
-#' ddpareto2(0:2, shape = 1.5, scale = 4)
-#' sum(ddpareto2(0:1e5, 1.5, 4)) # nearly 1
-#' @name pareto2
+#' dpareto_ii_count(0:2, shape = 1.5, scale = 4)
+#' sum(dpareto_ii_count(0:1e5, 1.5, 4)) # nearly 1
+#' qpareto_ii_count(c(0.5, 0.9), shape = 1.5, scale = 4)
+#' rpareto_ii_count(5, shape = 1.5, scale = 4)
+#' @name pareto_ii
 NULL
 
 # The arguments of a law function, recycled, with its invalid parameters
@@ -64,9 +69,9 @@ law_setup <- function(v, shape, scale, vname) {
   a
 }
 
-#' @rdname pareto2
+#' @rdname pareto_ii
 #' @export
-dpareto2 <- function(x, shape, scale, log = FALSE) {
+dpareto_ii <- function(x, shape, scale, log = FALSE) {
   check_flag(log, "log")
   a <- law_setup(x, shape, scale, "x")
   out <- rep(NA_real_, a$len)
@@ -77,9 +82,9 @@ dpareto2 <- function(x, shape, scale, log = FALSE) {
   dist_finish(out, a)
 }
 
-#' @rdname pareto2
+#' @rdname pareto_ii
 #' @export
-ppareto2 <- function(q, shape, scale, lower.tail = TRUE, log.p = FALSE) {
+ppareto_ii <- function(q, shape, scale, lower.tail = TRUE, log.p = FALSE) {
   check_flag(lower.tail, "lower.tail")
   check_flag(log.p, "log.p")
   a <- law_setup(q, shape, scale, "q")
@@ -107,9 +112,9 @@ ppareto2 <- function(q, shape, scale, lower.tail = TRUE, log.p = FALSE) {
   dist_finish(out, a)
 }
 
-#' @rdname pareto2
+#' @rdname pareto_ii
 #' @export
-qpareto2 <- function(p, shape, scale, lower.tail = TRUE, log.p = FALSE) {
+qpareto_ii <- function(p, shape, scale, lower.tail = TRUE, log.p = FALSE) {
   check_flag(lower.tail, "lower.tail")
   check_flag(log.p, "log.p")
   a <- law_setup(p, shape, scale, "p")
@@ -128,9 +133,9 @@ qpareto2 <- function(p, shape, scale, lower.tail = TRUE, log.p = FALSE) {
   dist_finish(out, a)
 }
 
-#' @rdname pareto2
+#' @rdname pareto_ii
 #' @export
-rpareto2 <- function(nn, shape, scale) {
+rpareto_ii <- function(nn, shape, scale) {
   if (!is.numeric(nn) || is.factor(nn)) stop_arg("nn must be a number of values to draw")
   if (length(nn) > 1L) nn <- length(nn)
   if (length(nn) != 1L || is.na(nn) || nn < 0 || !is.finite(nn))
@@ -153,9 +158,9 @@ rpareto2 <- function(nn, shape, scale) {
   out
 }
 
-#' @rdname pareto2
+#' @rdname pareto_ii
 #' @export
-ddpareto2 <- function(x, shape, scale, log = FALSE) {
+dpareto_ii_count <- function(x, shape, scale, log = FALSE) {
   check_flag(log, "log")
   a <- law_setup(x, shape, scale, "x")
   v <- a$v
@@ -171,16 +176,16 @@ ddpareto2 <- function(x, shape, scale, log = FALSE) {
   dist_finish(out, a)
 }
 
-#' @rdname pareto2
+#' @rdname pareto_ii
 #' @export
-pdpareto2 <- function(q, shape, scale, lower.tail = TRUE, log.p = FALSE) {
+ppareto_ii_count <- function(q, shape, scale, lower.tail = TRUE, log.p = FALSE) {
   check_flag(lower.tail, "lower.tail")
   check_flag(log.p, "log.p")
   check_numeric_param(q, "q")
   q <- as.double(q)
   below <- !is.na(q) & q < 0
   t <- floor(q + 1e-7) + 1
-  out <- ppareto2(ifelse(below, 0, t), shape, scale, lower.tail, log.p)
+  out <- ppareto_ii(ifelse(below, 0, t), shape, scale, lower.tail, log.p)
   # below 0 no count is reached
   if (any(below)) {
     below <- rep_len(below, length(out)) & !is.na(out)
@@ -188,3 +193,28 @@ pdpareto2 <- function(q, shape, scale, lower.tail = TRUE, log.p = FALSE) {
   }
   out
 }
+
+#' @rdname pareto_ii
+#' @export
+qpareto_ii_count <- function(p, shape, scale, lower.tail = TRUE, log.p = FALSE) {
+  x <- qpareto_ii(p, shape, scale, lower.tail, log.p)
+  # P(C <= c) = F(c + 1) reaches the probability from c = x - 1 on; where x
+  # is a whole number up to rounding, the count below is checked on the
+  # scale of p, with R's fuzz of 64 epsilon against rounding
+  out <- ceiling(x - 1)
+  out[!is.na(out) & out <= 0] <- 0
+  j <- which(is.finite(out) & out > 0)
+  if (length(j)) {
+    pj <- rep_len(as.double(p), length(out))[j]
+    at <- ppareto_ii_count(out[j] - 1, rep_len(shape, length(out))[j],
+                           rep_len(scale, length(out))[j], lower.tail, log.p)
+    fuzz <- 64 * .Machine$double.eps * abs(pj)
+    down <- if (lower.tail) at >= pj - fuzz else at <= pj + fuzz
+    out[j][down] <- out[j][down] - 1
+  }
+  out
+}
+
+#' @rdname pareto_ii
+#' @export
+rpareto_ii_count <- function(nn, shape, scale) floor(rpareto_ii(nn, shape, scale))

@@ -194,7 +194,7 @@ NULL
 m_quotient <- function(x, years, now = NULL, na.rm = FALSE) {
   if (missing(years)) years <- NULL
   aligned_record(x, years, NULL, now, na.rm, need_years = TRUE,
-                 function(lay, r) est_m_quotient(lay, r$age))
+                 function(lay, r) batch_m_quotient(lay, r$age))
 }
 
 #' @rdname time-author-indices
@@ -202,7 +202,7 @@ m_quotient <- function(x, years, now = NULL, na.rm = FALSE) {
 hc_index <- function(x, years, now = NULL, na.rm = FALSE) {
   if (missing(years)) years <- NULL
   aligned_record(x, years, NULL, now, na.rm, need_years = TRUE,
-                 function(lay, r) est_hc(lay, r$age))
+                 function(lay, r) batch_hc(lay, r$age))
 }
 
 #' @rdname time-author-indices
@@ -210,7 +210,7 @@ hc_index <- function(x, years, now = NULL, na.rm = FALSE) {
 awcr <- function(x, years, now = NULL, authors = NULL, na.rm = FALSE) {
   if (missing(years)) years <- NULL
   aligned_record(x, years, authors, now, na.rm, need_years = TRUE,
-                 function(lay, r) est_awcr(lay, r$age, r$authors))
+                 function(lay, r) batch_awcr(lay, r$age, r$authors))
 }
 
 #' @rdname time-author-indices
@@ -225,7 +225,7 @@ aw_index <- function(x, years, now = NULL, authors = NULL, na.rm = FALSE) {
 hi_index <- function(x, authors, na.rm = FALSE) {
   if (missing(authors)) authors <- NULL
   aligned_record(x, NULL, authors, NULL, na.rm, need_authors = TRUE,
-                 function(lay, r) est_hi(lay, r$authors))
+                 function(lay, r) batch_hi(lay, r$authors))
 }
 
 #' @rdname time-author-indices
@@ -233,7 +233,7 @@ hi_index <- function(x, authors, na.rm = FALSE) {
 hi_norm <- function(x, authors, na.rm = FALSE) {
   if (missing(authors)) authors <- NULL
   aligned_record(x, NULL, authors, NULL, na.rm, need_authors = TRUE,
-                 function(lay, r) est_hi_norm(lay, r$authors))
+                 function(lay, r) batch_hi_norm(lay, r$authors))
 }
 
 #' @rdname time-author-indices
@@ -241,5 +241,5 @@ hi_norm <- function(x, authors, na.rm = FALSE) {
 hm_index <- function(x, authors, na.rm = FALSE) {
   if (missing(authors)) authors <- NULL
   aligned_record(x, NULL, authors, NULL, na.rm, need_authors = TRUE,
-                 function(lay, r) est_hm(lay, r$authors))
+                 function(lay, r) batch_hm(lay, r$authors))
 }

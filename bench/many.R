@@ -73,11 +73,11 @@ mem <- data.frame(
           "10^6 records made (10^7 counts)", "impact() on 10^6 records"),
   peak_MB = c(
     peak("invisible(0)"),
-    peak("x <- sort(floor(rpareto2(1e7, 1.5, 4)), decreasing = TRUE)"),
-    peak("x <- sort(floor(rpareto2(1e7, 1.5, 4)), decreasing = TRUE); h_index(x)"),
-    peak("x <- floor(rpareto2(1e7, 1.5, 4)); h_index(x)"),
-    peak("by <- rep.int(seq_len(1e6), rpois(1e6, 9) + 1L); x <- floor(rpareto2(length(by), 1.5, 4))"),
-    peak("by <- rep.int(seq_len(1e6), rpois(1e6, 9) + 1L); x <- floor(rpareto2(length(by), 1.5, 4)); invisible(impact(x, by = by))")))
+    peak("x <- sort(floor(rpareto_ii(1e7, 1.5, 4)), decreasing = TRUE)"),
+    peak("x <- sort(floor(rpareto_ii(1e7, 1.5, 4)), decreasing = TRUE); h_index(x)"),
+    peak("x <- floor(rpareto_ii(1e7, 1.5, 4)); h_index(x)"),
+    peak("by <- rep.int(seq_len(1e6), rpois(1e6, 9) + 1L); x <- floor(rpareto_ii(length(by), 1.5, 4))"),
+    peak("by <- rep.int(seq_len(1e6), rpois(1e6, 9) + 1L); x <- floor(rpareto_ii(length(by), 1.5, 4)); invisible(impact(x, by = by))")))
 print(mem)
 write.csv(mem, file.path(outdir, "memory.csv"), row.names = FALSE)
 

@@ -25,7 +25,7 @@ print(tab, row.names = FALSE)
 
 set.seed(2)
 n <- pmin(rgeom(1e5, 1 / 30) + 1, 2000)
-x <- floor(rpareto2(sum(n), 1.3, 5))
+x <- floor(rpareto_ii(sum(n), 1.3, 5))
 g <- rep(seq_along(n), n)
 t_model <- system.time(hindex_model(x, by = g, reference = c(shape = 1.3, scale = 5)))[["elapsed"]]
 t_impact <- system.time(impact(x, by = g, indices = c("items", "h")))[["elapsed"]]

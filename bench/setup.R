@@ -8,7 +8,7 @@ suppressPackageStartupMessages({
 args <- commandArgs(trailingOnly = TRUE)
 outdir <- if (length(args)) args[1] else "bench/build"
 dir.create(outdir, showWarnings = FALSE, recursive = TRUE)
-heavy <- function(n) floor(rpareto2(n, shape = 1.5, scale = 4))
+heavy <- function(n) floor(rpareto_ii(n, shape = 1.5, scale = 4))
 
 # The package as of an earlier commit, installed once into lib (from git),
 # for side-by-side timings in processes of their own.

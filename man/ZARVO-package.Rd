@@ -45,7 +45,7 @@ Of the h-core and Hirsch type (\link{established-indices}): \code{\link[=e_index
 
 \code{\link[=fit_pareto2]{fit_pareto2()}} (maximum likelihood, with \code{\link[=gof_pareto2]{gof_pareto2()}} for the
 goodness of fit), \code{\link[=hindex_model]{hindex_model()}} (the observed h against its
-distribution under the law of a field), the law \code{\link[=dpareto2]{dpareto2()}} and its
+distribution under the law of a field), the law \code{\link[=dpareto_ii]{dpareto_ii()}} and its
 relatives, \code{\link[=plot_record]{plot_record()}} and \code{\link[=plot_hindex]{plot_hindex()}}.
 }
 

@@ -46,7 +46,7 @@ does for a record of zeros or of a single distinct value.
 }
 \examples{
 set.seed(2)
-x <- floor(rpareto2(500, shape = 2, scale = 10))
+x <- floor(rpareto_ii(500, shape = 2, scale = 10))
 fit <- fit_pareto2(x)
 fit
 coef(fit)
@@ -59,6 +59,6 @@ Chapman and Hall/CRC.
 Other Pareto II model: 
 \code{\link{gof_pareto2}()},
 \code{\link{hindex_model}()},
-\code{\link{pareto2}}
+\code{\link{pareto_ii}}
 }
 \concept{Pareto II model}

@@ -55,7 +55,7 @@ shows where the law and the counts part.
 }
 \examples{
 set.seed(2)
-fit <- fit_pareto2(floor(rpareto2(500, shape = 2, scale = 10)))
+fit <- fit_pareto2(floor(rpareto_ii(500, shape = 2, scale = 10)))
 gof_pareto2(fit)
 }
 \references{
@@ -73,6 +73,6 @@ Bootstrap based goodness-of-fit tests. \emph{Metrika}, 40, 243--256.
 Other Pareto II model: 
 \code{\link{fit_pareto2}()},
 \code{\link{hindex_model}()},
-\code{\link{pareto2}}
+\code{\link{pareto_ii}}
 }
 \concept{Pareto II model}

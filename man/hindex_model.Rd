@@ -154,7 +154,7 @@ head(tab[order(-tab$percentile), c("AU", "items", "h", "p_upper", "p_upper_low",
 
 # descriptive: a record against a law fitted to itself
 set.seed(3)
-hindex_model(floor(rpareto2(60, shape = 1.4, scale = 6)))
+hindex_model(floor(rpareto_ii(60, shape = 1.4, scale = 6)))
 }
 \references{
 Hirsch, J. E. (2005). An index to quantify an individual's
@@ -178,6 +178,6 @@ Wiley. (The h-index is read off an order statistic of the sample.)
 Other Pareto II model: 
 \code{\link{fit_pareto2}()},
 \code{\link{gof_pareto2}()},
-\code{\link{pareto2}}
+\code{\link{pareto_ii}}
 }
 \concept{Pareto II model}

@@ -91,7 +91,7 @@ when \code{by} is \code{NULL}), and the columns
 \item{\code{citations}}{the total number of citations;}
 \item{\code{cites_per_paper}}{citations / items (0 without items);}
 \item{\code{h}, \code{g}}{the h- and g-index (\code{\link[=h_index]{h_index()}}, \code{\link[=g_index]{g_index()}});}
-\item{\code{rp}, \code{r_inf}}{the \eqn{r_p}-index for the given \code{p} and for
+\item{\code{rp}, \code{rinf}}{the \eqn{r_p}-index for the given \code{p} and for
 \code{p = Inf} (\code{\link[=rp_index]{rp_index()}});}
 \item{\code{lp_a}, \code{lp_b}}{the semi-axes of the \eqn{l_p}-index
 (\code{\link[=lp_index]{lp_index()}});}

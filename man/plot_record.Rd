@@ -73,7 +73,7 @@ plot_record(c(42, 17, 12, 9, 8, 8, 5, 3, 2, 1, 0, 0))
 # a short record with one highly cited item: the citation axis is cut
 plot_record(c(1520, 310, 44, 20, 15, 12, 11, 9, 7, 5, 4, 3, 2, 2, 1, 1, 0, 0, 0, 0))
 set.seed(1)
-long <- floor(rpareto2(2000, 1.5, 5))
+long <- floor(rpareto_ii(2000, 1.5, 5))
 plot_record(long, p = 1)
 plot_record(long, log = "y", zoom = FALSE)
 }

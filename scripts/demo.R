@@ -50,7 +50,7 @@ plot(field)
 invisible(grDevices::dev.off())
 # a long record, as a reader of a senior researcher's profile would see it
 set.seed(20261220)
-long <- floor(rpareto2(3000, shape = 1.3, scale = 8))
+long <- floor(rpareto_ii(3000, shape = 1.3, scale = 8))
 grDevices::png(fig("record-long.png"), width = 900, height = 650, res = 120)
 plot_record(long, p = 2)
 invisible(grDevices::dev.off())

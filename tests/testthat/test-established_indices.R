@@ -1,4 +1,4 @@
-est_funs <- list(e = e_index, hg = hg_index, a = a_index, r = r_index,
+batch_funs <- list(e = e_index, hg = hg_index, a = a_index, r = r_index,
                  h2 = h2_index, i10 = i_index, w = w_index, maxprod = maxprod,
                  real_h = real_h_index, rational_h = rational_h_index,
                  tapered_h = tapered_h_index)
@@ -26,7 +26,7 @@ test_that("established indices give the hand-derived values", {
     list(c(100, 50, 30, 2), c(h2 = 3, i10 = 3, w = 3))
   )
   for (cs in cases) for (nm in names(cs[[2]])) {
-    expect_equal(est_funs[[nm]](cs[[1]]), cs[[2]][[nm]], tolerance = 1e-14,
+    expect_equal(batch_funs[[nm]](cs[[1]]), cs[[2]][[nm]], tolerance = 1e-14,
                  label = paste(nm, deparse(cs[[1]])))
   }
   expect_identical(i_index(c(5, 3, 3, 1), k = 3), 3)
@@ -82,8 +82,8 @@ test_that("established indices agree with the definitions and with each other", 
 })
 
 test_that("established indices follow the input rules", {
-  for (nm in names(est_funs)) {
-    f <- est_funs[[nm]]
+  for (nm in names(batch_funs)) {
+    f <- batch_funs[[nm]]
     expect_identical(f(c(5, NA, 2)), NA_real_, label = nm)
     expect_identical(f(c(5, NA, 2), na.rm = TRUE), f(c(2, 5)), label = nm)
     expect_error(f("3"), "x must be a numeric vector", fixed = TRUE, label = nm)

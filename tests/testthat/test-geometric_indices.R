@@ -142,7 +142,7 @@ test_that("l_p stays exact for large and small p and long records", {
   # the box shrunk by 2^(1/p) fits under the curve, so
   # l_inf area <= a b <= 4^(1/p) l_inf area
   set.seed(13)
-  x <- floor(rpareto2(1000, 1.2, 4))
+  x <- floor(rpareto_ii(1000, 1.2, 4))
   rect <- prod(lp_index(x, Inf))
   for (p in c(20, 110, 150, 300, 1000, 1e5)) {
     ab <- prod(lp_index(x, p))

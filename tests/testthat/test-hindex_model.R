@@ -1,82 +1,9 @@
-# The Pareto II law, its whole-count form, the goodness of fit and the
-# h-index of records against a reference law.
-
-test_that("the law has its hand-derived values and its identities", {
-  # k = 1, s = 1: F(x) = x / (1 + x), f(x) = 1 / (1 + x)^2
-  expect_equal(ppareto2(c(0, 1, 3), 1, 1), c(0, 1 / 2, 3 / 4))
-  expect_equal(dpareto2(c(0, 1, -1), 1, 1), c(1, 1 / 4, 0))
-  expect_equal(qpareto2(c(0, 1 / 2, 3 / 4, 1), 1, 1), c(0, 1, 3, Inf))
-  # the density integrates to the distribution function
-  for (par in list(c(0.7, 2), c(3, 50))) {
-    area <- integrate(dpareto2, 0, 10, shape = par[1], scale = par[2])$value
-    expect_equal(area, ppareto2(10, par[1], par[2]), tolerance = 1e-8)
-  }
-  # q inverts p on both tails and both scales, far into the tails
-  x <- c(1e-12, 0.3, 10, 1e6, 1e200)
-  for (par in list(c(1.5, 4), c(1e-3, 1), c(1e8, 1e8))) {
-    k <- par[1]; s <- par[2]
-    for (lt in c(TRUE, FALSE)) for (lg in c(TRUE, FALSE)) {
-      pr <- ppareto2(x, k, s, lower.tail = lt, log.p = lg)
-      back <- qpareto2(pr, k, s, lower.tail = lt, log.p = lg)
-      # on the linear scale, a probability within rounding of 1 fixes no
-      # quantile: its tail is inverted from the other side
-      usable <- is.finite(pr) & (if (lg) pr < 0 else pr > 0 & pr < 0.5)
-      expect_equal(back[usable], x[usable], tolerance = 1e-9)
-    }
-  }
-  # far tails keep their digits: log P(X > 1e300) = -k log(1 + 1e300 / s)
-  expect_equal(ppareto2(1e300, 2, 1, lower.tail = FALSE, log.p = TRUE), -2 * log(1e300))
-  expect_equal(ppareto2(1e-20, 1, 1), 1e-20)
-  expect_equal(ppareto2(1e-20, 1, 1, log.p = TRUE), log(1e-20))
-})
-
-test_that("the law follows R's conventions for distribution functions", {
-  expect_identical(ppareto2(c(1, NA), 1, 1)[2], NA_real_)
-  expect_identical(dpareto2(1, NA, 1), NA_real_)
-  for (f in list(dpareto2, ppareto2, ddpareto2, pdpareto2))
-    expect_warning(expect_true(all(is.nan(f(1, c(0, -1, Inf), 1)))), "NaNs produced")
-  expect_warning(expect_true(is.nan(qpareto2(1.5, 1, 1))), "NaNs produced")
-  expect_length(ppareto2(1:6, c(1, 2), c(1, 2, 3)), 6)
-  expect_identical(ppareto2(1:6, c(1, 2), 1)[3], ppareto2(3, 1, 1))
-  expect_identical(qpareto2(numeric(0), 1, 1), numeric(0))
-  expect_error(ppareto2(1, "1", 1), "shape must be numeric", fixed = TRUE)
-  expect_warning(expect_identical(ddpareto2(1.5, 1, 1), 0), "non-integer x")
-})
-
-test_that("the law agrees with actuar's Pareto distribution", {
-  skip_if_not_installed("actuar")
-  x <- c(0, 0.5, 3, 40, 1e4)
-  for (par in list(c(1.5, 4), c(0.4, 0.2), c(12, 300))) {
-    k <- par[1]; s <- par[2]
-    expect_equal(dpareto2(x, k, s), actuar::dpareto(x, k, s), tolerance = 1e-12)
-    expect_equal(ppareto2(x, k, s), actuar::ppareto(x, k, s), tolerance = 1e-12)
-    expect_equal(ppareto2(x, k, s, lower.tail = FALSE, log.p = TRUE),
-                 actuar::ppareto(x, k, s, lower.tail = FALSE, log.p = TRUE), tolerance = 1e-12)
-    pr <- c(0.01, 0.5, 0.999)
-    expect_equal(qpareto2(pr, k, s), actuar::qpareto(pr, k, s), tolerance = 1e-10)
-  }
-})
-
-test_that("the whole-count law is the law of the floor and the fit's likelihood", {
-  k <- 1.3; s <- 6
-  cnt <- 0:400
-  d <- ddpareto2(cnt, k, s)
-  expect_equal(d, ppareto2(cnt + 1, k, s) - ppareto2(cnt, k, s), tolerance = 1e-12)
-  expect_equal(pdpareto2(cnt, k, s), cumsum(d), tolerance = 1e-12)
-  expect_equal(sum(d) + pdpareto2(400, k, s, lower.tail = FALSE), 1)
-  expect_identical(pdpareto2(c(-1, 2.5), k, s), c(0, pdpareto2(2, k, s)))
-  # the mass stays accurate where the two tails it separates are tiny
-  expect_equal(ddpareto2(1e12, 1, 1), 1 / (1e12 + 1) - 1 / (1e12 + 2), tolerance = 1e-10)
-  set.seed(5)
-  x <- floor(rpareto2(300, k, s))
-  fit <- fit_pareto2(x)
-  e <- coef(fit)
-  expect_equal(as.numeric(logLik(fit)), sum(ddpareto2(x, e[1], e[2], log = TRUE)))
-})
+# The fit's methods, the goodness of fit and the h-index of records against
+# a reference law.
 
 test_that("the fit has the methods a model object has", {
   set.seed(6)
-  fit <- fit_pareto2(floor(rpareto2(400, 1.5, 5)))
+  fit <- fit_pareto2(floor(rpareto_ii(400, 1.5, 5)))
   ci <- confint(fit)
   expect_identical(dimnames(ci), list(c("shape", "scale"), c("2.5 %", "97.5 %")))
   expect_true(all(ci[, 1] < coef(fit) & coef(fit) < ci[, 2]))
@@ -92,7 +19,7 @@ test_that("the fit has the methods a model object has", {
 
 test_that("the goodness of fit tells a fitting law from one that does not fit", {
   set.seed(7)
-  good <- gof_pareto2(fit_pareto2(floor(rpareto2(2000, 1.4, 8))))
+  good <- gof_pareto2(fit_pareto2(floor(rpareto_ii(2000, 1.4, 8))))
   expect_s3_class(good, "htest")
   expect_equal(sum(good$observed), 2000)
   expect_equal(sum(good$expected), 2000)
@@ -100,15 +27,15 @@ test_that("the goodness of fit tells a fitting law from one that does not fit", 
   expect_true(all(good$expected >= 5))
   expect_gt(good$p.value, 1e-3)
   # two populations of very different scales are no single Pareto II law
-  mix <- c(floor(rpareto2(1500, 8, 5)), floor(rpareto2(500, 8, 2000)))
+  mix <- c(floor(rpareto_ii(1500, 8, 5)), floor(rpareto_ii(500, 8, 2000)))
   expect_lt(gof_pareto2(fit_pareto2(mix))$p.value, 1e-6)
   # values: the Kolmogorov-Smirnov distance
-  y <- rpareto2(1000, 2, 3)
+  y <- rpareto_ii(1000, 2, 3)
   ks <- gof_pareto2(fit_pareto2(y), draws = 199)
   expect_named(ks$statistic, "D")
   expect_gt(ks$p.value, 0.01)
   # every draw from the fitted law lies closer to its own fit than the mixture
-  far <- gof_pareto2(fit_pareto2(c(rpareto2(800, 8, 1), rpareto2(200, 8, 500))), draws = 199)
+  far <- gof_pareto2(fit_pareto2(c(rpareto_ii(800, 8, 1), rpareto_ii(200, 8, 500))), draws = 199)
   expect_identical(far$p.value, 1 / 200)
   expect_error(gof_pareto2(c(1, 2)), "fit must be a fit from fit_pareto2()", fixed = TRUE)
   expect_error(gof_pareto2(fit_pareto2(c(0, 0, 0, 1, 5, 40))), "too few classes", fixed = TRUE)
@@ -117,7 +44,7 @@ test_that("the goodness of fit tells a fitting law from one that does not fit", 
 test_that("the model's columns follow from the distribution of H", {
   ref <- c(shape = 1.2, scale = 4)
   set.seed(8)
-  x <- floor(rpareto2(25, 1.2, 4))
+  x <- floor(rpareto_ii(25, 1.2, 4))
   m <- hindex_model(x, reference = ref)
   h <- h_index(x)
   mass <- dhindex(0:25, 25, 1.2, 4)
@@ -141,7 +68,7 @@ test_that("the model's columns follow from the distribution of H", {
 test_that("many records at once equal one at a time, the reference by default pooled", {
   set.seed(9)
   n <- sample(c(1:40, 300), 60, TRUE)
-  x <- floor(rpareto2(sum(n), 1.3, 5))
+  x <- floor(rpareto_ii(sum(n), 1.3, 5))
   g <- rep(sprintf("r%02d", seq_along(n)), n)
   fit <- fit_pareto2(x)
   expect_message(tab <- hindex_model(x, by = list(who = g)), "units have fewer than 10 peers")
@@ -164,7 +91,7 @@ test_that("percentiles of records drawn from the reference law are close to unif
   set.seed(10)
   k <- 1.4; s <- 6
   n <- sample(20:120, 3000, TRUE)
-  x <- floor(rpareto2(sum(n), k, s))
+  x <- floor(rpareto_ii(sum(n), k, s))
   g <- rep(seq_along(n), n)
   tab <- hindex_model(x, by = g, reference = c(shape = k, scale = s))
   pc <- tab$percentile / 100
@@ -179,9 +106,9 @@ test_that("percentiles of records drawn from the reference law are close to unif
 
 test_that("the fit and the model draw without warnings", {
   set.seed(14)
-  whole <- fit_pareto2(floor(rpareto2(300, 1.3, 5)))
-  values <- fit_pareto2(rpareto2(200, 2, 3))
-  m <- hindex_model(floor(rpareto2(30, 1.3, 5)), reference = whole)
+  whole <- fit_pareto2(floor(rpareto_ii(300, 1.3, 5)))
+  values <- fit_pareto2(rpareto_ii(200, 2, 3))
+  m <- hindex_model(floor(rpareto_ii(30, 1.3, 5)), reference = whole)
   path <- tempfile(fileext = ".png")
   grDevices::png(path)
   on.exit({ grDevices::dev.off(); unlink(path) })

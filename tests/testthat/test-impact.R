@@ -1,6 +1,6 @@
 per_record <- function(x, p) {
   c(items = length(x), citations = sum(x), h = h_index(x), g = g_index(x),
-    rp = rp_index(x, p), r_inf = rp_index(x, Inf),
+    rp = rp_index(x, p), rinf = rp_index(x, Inf),
     lp_a = lp_index(x, p)[["a"]], lp_b = lp_index(x, p)[["b"]],
     linf_a = lp_index(x, Inf)[["a"]], linf_b = lp_index(x, Inf)[["b"]])
 }

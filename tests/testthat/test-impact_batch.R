@@ -6,7 +6,7 @@ single_row <- function(x, p) {
   lp <- lp_index(x, p)
   linf <- lp_index(x, Inf)
   c(items = length(x), citations = sum(x), h = h_index(x), g = g_index(x),
-    rp = rp_index(x, p), r_inf = rp_index(x, Inf), lp_a = lp[["a"]], lp_b = lp[["b"]],
+    rp = rp_index(x, p), rinf = rp_index(x, Inf), lp_a = lp[["a"]], lp_b = lp[["b"]],
     linf_a = linf[["a"]], linf_b = linf[["b"]], e = e_index(x), hg = hg_index(x),
     a = a_index(x), r = r_index(x), h2 = h2_index(x), i10 = i_index(x), w = w_index(x),
     maxprod = maxprod(x), real_h = real_h_index(x), rational_h = rational_h_index(x),
@@ -38,7 +38,7 @@ test_that("impact() agrees with the single-record functions on fractional counts
   by <- rep(seq_along(recs), lengths(recs))
   tab <- impact(unlist(recs), by = by)
   want <- t(vapply(recs, single_row, double(21), p = 2))
-  exact <- c("items", "h", "g", "r_inf", "linf_a", "linf_b", "h2", "i10", "w", "rp", "lp_a", "lp_b")
+  exact <- c("items", "h", "g", "rinf", "linf_a", "linf_b", "h2", "i10", "w", "rp", "lp_a", "lp_b")
   expect_identical(as.matrix(tab[exact]), want[, exact])
   expect_equal(as.matrix(tab[colnames(want)]), want, tolerance = 1e-13)
   expect_identical(tab$g[length(recs)], 2)

@@ -88,7 +88,7 @@ test_that("the data-frame form equals the numeric form on the hand-split table",
   n <- 150
   authors <- lapply(seq_len(n), function(i) sample(pool, sample(1:3, 1)))
   M <- data.frame(AU = vapply(authors, paste, "", collapse = "; "),
-                  TC = floor(rpareto2(n, 1.3, 5)), PY = sample(1995:2024, n, TRUE),
+                  TC = floor(rpareto_ii(n, 1.3, 5)), PY = sample(1995:2024, n, TRUE),
                   SO = sample(c("J ONE", "J TWO"), n, TRUE))
   k <- lengths(authors)
   long <- data.frame(AU = unlist(authors), TC = rep(M$TC, k), PY = rep(M$PY, k),

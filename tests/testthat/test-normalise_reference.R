@@ -127,7 +127,7 @@ test_that("item scores agree with the definitions on random multi-field tables",
                                                collapse = "; "), ""),
       PY = sample(2018:2020, n, TRUE),
       DT = sample(c("ARTICLE", "REVIEW"), n, TRUE, prob = c(4, 1)),
-      TC = floor(rpareto2(n, shape = 1.5, scale = 5)))
+      TC = floor(rpareto_ii(n, shape = 1.5, scale = 5)))
     M$TC[sample(n, 3)] <- NA
     want <- reference_scores_by_definition(M, c("WC", "PY", "DT"), min_ref = 3)
     got <- suppressMessages(item_scores(M, normalise = c("WC", "PY", "DT"), min_reference = 3))
@@ -137,7 +137,7 @@ test_that("item scores agree with the definitions on random multi-field tables",
   }
   # against a larger reference table, which need not hold the items scored
   big <- data.frame(WC = sample(fields, 300, TRUE), PY = 2020,
-                    TC = floor(rpareto2(300, shape = 1.2, scale = 4)))
+                    TC = floor(rpareto_ii(300, shape = 1.2, scale = 4)))
   M <- data.frame(WC = c("MATH", "BIO;CHEM", "PHYS", "NONE"), PY = 2020,
                   TC = c(big$TC[1], 3.5, 0, 4))
   want <- reference_scores_by_definition(M, c("WC", "PY"), ref = big)

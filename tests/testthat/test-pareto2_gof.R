@@ -7,7 +7,7 @@ test_that("the bootstrap test of values holds its size with estimated parameters
   # samples at 10 %; the bootstrap p-value rejects at the level
   set.seed(251)
   p <- replicate(100, {
-    f <- tryCatch(fit_pareto2(rpareto2(40, 1.5, 3)), zarvo_error = function(e) NULL)
+    f <- tryCatch(fit_pareto2(rpareto_ii(40, 1.5, 3)), zarvo_error = function(e) NULL)
     if (is.null(f)) NA else gof_pareto2(f, draws = 49)$p.value
   })
   p <- p[!is.na(p)]
@@ -28,14 +28,14 @@ test_that("the bootstrap test of values rejects a log-normal sample", {
 
 test_that("the whole-count chi-square test holds its size", {
   set.seed(253)
-  p <- replicate(200, gof_pareto2(fit_pareto2(floor(rpareto2(300, 1.5, 6))))$p.value)
+  p <- replicate(200, gof_pareto2(fit_pareto2(floor(rpareto_ii(300, 1.5, 6))))$p.value)
   expect_lte(mean(p <= 0.05), 0.05 + mc_margin(0.05, 200))
   expect_lte(mean(p <= 0.10), 0.10 + mc_margin(0.10, 200))
 })
 
 test_that("seeds make the draws reproducible and leave the caller's stream alone", {
   set.seed(4)
-  f <- fit_pareto2(rpareto2(60, 2, 3))
+  f <- fit_pareto2(rpareto_ii(60, 2, 3))
   set.seed(99)
   before <- .Random.seed
   a <- gof_pareto2(f, draws = 29, seed = 7)
