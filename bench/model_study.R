@@ -22,11 +22,11 @@ t0 <- Sys.time()
 cat("## Goodness of fit\n\n| data | n | samples | rate at 5 % | rate at 10 % |\n|---|---|---|---|---|\n")
 reps <- 500
 cases <- list(
-  list("values, Pareto II (shape 2, scale 3)", 200, function() rpareto2(200, 2, 3)),
-  list("values, Pareto II (shape 0.8, scale 1)", 200, function() rpareto2(200, 0.8, 1)),
+  list("values, Pareto II (shape 2, scale 3)", 200, function() rpareto_ii(200, 2, 3)),
+  list("values, Pareto II (shape 0.8, scale 1)", 200, function() rpareto_ii(200, 0.8, 1)),
   list("values, log-normal (1, 1)", 200, function() rlnorm(200, 1, 1)),
   list("values, Weibull (shape 0.7, scale 5)", 200, function() rweibull(200, 0.7, 5)),
-  list("whole counts, Pareto II (shape 1.5, scale 6)", 500, function() floor(rpareto2(500, 1.5, 6))),
+  list("whole counts, Pareto II (shape 1.5, scale 6)", 500, function() floor(rpareto_ii(500, 1.5, 6))),
   list("whole counts, log-normal (1.5, 1)", 500, function() floor(rlnorm(500, 1.5, 1))),
   list("whole counts, Weibull (shape 0.6, scale 8)", 500, function() floor(rweibull(500, 0.6, 8))))
 for (i in seq_along(cases)) {
@@ -44,7 +44,7 @@ for (cs in list(c(400, 1.2, 4, 22, 10), c(400, 1.2, 4, 50, 16), c(2000, 2, 10, 3
   truth <- phindex(h - 1, n, k, s, lower.tail = FALSE)
   pc <- 100 * (phindex(h - 1, n, k, s) + dhindex(h, n, k, s) / 2)
   hit <- matrix(run(reps, function() {
-    ci <- ZARVO:::model_intervals(n, h, list(fit = fit_pareto2(floor(rpareto2(N, k, s)))), 0.95)
+    ci <- ZARVO:::model_intervals(n, h, list(fit = fit_pareto2(floor(rpareto_ii(N, k, s)))), 0.95)
     c(ci$p_upper_low <= truth && truth <= ci$p_upper_high,
       ci$percentile_low <= pc && pc <= ci$percentile_high)
   }, 200 + N), nrow = 2)
@@ -78,7 +78,7 @@ for (a in c(0, 0.25, 0.5, 1)) {
 
 cat("\n## Refusals of heavy-tailed values (shape 0.5, scale 1, n = 5000)\n\n")
 est <- matrix(run(200, function() {
-  f <- tryCatch(coef(fit_pareto2(rpareto2(5000, 0.5, 1))), error = function(e) c(NA, NA))
+  f <- tryCatch(coef(fit_pareto2(rpareto_ii(5000, 0.5, 1))), error = function(e) c(NA, NA))
   f
 }, 400), nrow = 2)
 cat(sprintf("refused %d of 200; shape %.3f (sd %.3f), scale %.3f (sd %.3f)\n",

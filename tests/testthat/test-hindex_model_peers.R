@@ -27,7 +27,7 @@ test_that("a table gives peer columns and counts the units without enough peers"
   set.seed(5)
   n <- c(rep(20, 30), 200)
   g <- rep(seq_along(n), n)
-  x <- floor(rpareto2(length(g), 1.5, 5))
+  x <- floor(rpareto_ii(length(g), 1.5, 5))
   expect_message(tab <- hindex_model(x, by = g, reference = c(shape = 1.5, scale = 5)),
                  "1 of 31 units have fewer than 10 peers")
   expect_identical(tab$peers, c(rep(29, 30), 0))

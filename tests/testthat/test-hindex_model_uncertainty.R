@@ -4,7 +4,7 @@ interval_coverage <- function(reps, N, k, s, n, h) {
   truth <- phindex(h - 1, n, k, s, lower.tail = FALSE)
   pc <- 100 * (phindex(h - 1, n, k, s) + dhindex(h, n, k, s) / 2)
   hit <- replicate(reps, {
-    fit <- fit_pareto2(floor(rpareto2(N, k, s)))
+    fit <- fit_pareto2(floor(rpareto_ii(N, k, s)))
     ci <- ZARVO:::model_intervals(n, h, list(fit = fit), 0.95)
     c(ci$p_upper_low <= truth && truth <= ci$p_upper_high,
       ci$percentile_low <= pc && pc <= ci$percentile_high)
