@@ -149,6 +149,11 @@ lp_finite <- function(x, n, p) {
   out
 }
 
+# The native routine index_lp_finite is the reference for the l_p-index;
+# lp_log_scale() is its one transcription in R, on the log scale, for the
+# records whose powers leave the double range (lp_finite() decides), and it
+# gives the routine's values wherever both apply.
+#
 # The geometry of the native routine on the log scale.  The corners are
 # the positions i = 0..n with their values y_i (x_(i+1), and 0 at n).  The
 # line through the power points of positions s < t, with

@@ -1,6 +1,10 @@
-# The numerics behind dhindex() and phindex(): the native routine for
-# parameter sets shared by many points, the same formulas in vector
-# arithmetic for the others, and the far tails in log space
+# The numerics behind dhindex() and phindex().  On the linear scale the
+# native routine (pareto2_phirsch, pareto2_dhirsch) is the reference: it
+# evaluates the points of a parameter set shared by many of them, and
+# hindex_lower_vec() is its one transcription in R, for the points of
+# parameter sets of their own, where a call per point would cost more; the
+# two give identical values, and every other linear value here is formed
+# from hindex_lower_vec().  The far tails are computed in log space
 # (beta_fraction.R).
 
 # One native call over the points v for one parameter set; `which` is "d"
@@ -95,8 +99,7 @@ hindex_mass_vec <- function(m, n, k, s) {
   inner <- !at_top & m >= 1
   out[!at_top] <- hindex_lower_vec(m[!at_top], n[!at_top], k[!at_top], s[!at_top])
   if (any(inner))
-    out[inner] <- out[inner] - stats::pbeta(law_cdf_vec(m[inner], k[inner], s[inner]),
-                                            n[inner] - m[inner] + 1, m[inner])
+    out[inner] <- out[inner] - hindex_lower_vec(m[inner] - 1, n[inner], k[inner], s[inner])
   if (any(at_top)) {
     i <- at_top & n >= 1
     out[at_top] <- 1

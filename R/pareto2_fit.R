@@ -68,8 +68,7 @@ fit_pareto2 <- function(x, na.rm = FALSE) {
                "whole counts (for example round(x)) or the positive values (x[x > 0])")
     if (!(m2 > 2 * m1^2)) none("not more dispersed than an exponential sample")
     nll <- function(th) {
-      k <- exp(th[1L]); sc <- exp(th[2L])
-      -(n * log(k) - n * log(sc) - (k + 1) * sum(log1p(x / sc)))
+      -sum(law_log_density(x, exp(th[1L]), exp(th[2L])))
     }
   }
   m1x <- m1 * top
@@ -152,13 +151,9 @@ tabulate_counts <- function(x) {
   list(value = u, freq = tabulate(match(x, u), length(u)))
 }
 
-# Log-likelihood of whole counts, each the whole part of a Pareto II value:
-# log P(c) = log((s / (s + c))^k - (s / (s + c + 1))^k)
-#          = -k log1p(c / s) + log(-expm1(-k log1p(1 / (s + c)))).
+# Log-likelihood of tabulated whole counts (count_log_mass()).
 discrete_loglik <- function(k, s, counts) {
-  c <- counts$value
-  lp <- -k * log1p(c / s) + log(-expm1(-k * log1p(1 / (s + c))))
-  sum(counts$freq * lp)
+  sum(counts$freq * count_log_mass(counts$value, k, s))
 }
 
 # The score of the whole-count log-likelihood in the log parameters

@@ -69,6 +69,15 @@ law_setup <- function(v, shape, scale, vname) {
   a
 }
 
+# The two log-likelihood terms of the law, owned here and used by the d
+# functions and by the fits: log f(x) for values x >= 0, and log P(C = c)
+# for whole counts c >= 0, the whole parts of Pareto II values,
+#   log P(c) = log((s / (s + c))^k - (s / (s + c + 1))^k)
+#            = -k log1p(c / s) + log(-expm1(-k log1p(1 / (s + c)))),
+# formed without cancellation.
+law_log_density <- function(x, k, s) log(k) - log(s) - (k + 1) * log1p(x / s)
+count_log_mass <- function(c, k, s) -k * log1p(c / s) + log(-expm1(-k * log1p(1 / (s + c))))
+
 #' @rdname pareto_ii
 #' @export
 dpareto_ii <- function(x, shape, scale, log = FALSE) {
@@ -77,7 +86,7 @@ dpareto_ii <- function(x, shape, scale, log = FALSE) {
   out <- rep(NA_real_, a$len)
   i <- a$ok & a$v >= 0
   out[a$ok & !(a$v >= 0)] <- if (log) -Inf else 0
-  ld <- base::log(a$shape[i]) - base::log(a$scale[i]) - (a$shape[i] + 1) * log1p(a$v[i] / a$scale[i])
+  ld <- law_log_density(a$v[i], a$shape[i], a$scale[i])
   out[i] <- if (log) ld else exp(ld)
   dist_finish(out, a)
 }
@@ -169,9 +178,7 @@ dpareto_ii_count <- function(x, shape, scale, log = FALSE) {
   out <- rep(NA_real_, a$len)
   i <- which(a$ok & whole & v >= 0 & is.finite(v))
   out[a$ok & !(whole & v >= 0 & is.finite(v))] <- if (log) -Inf else 0
-  c <- round(v[i]); k <- a$shape[i]; s <- a$scale[i]
-  # (s / (s + c))^k (1 - (1 - 1 / (s + c + 1))^k)
-  lm <- -k * log1p(c / s) + base::log(-expm1(-k * log1p(1 / (s + c))))
+  lm <- count_log_mass(round(v[i]), a$shape[i], a$scale[i])
   out[i] <- if (log) lm else exp(lm)
   dist_finish(out, a)
 }

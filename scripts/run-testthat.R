@@ -1,7 +1,8 @@
 # Runs the testthat suite against the installed package: one line per test
 # file with its counts, every failure in full, and one closing line,
 # "testthat: N passed, N failed, N skipped".  Any failure, error or
-# unexpected warning makes the run fail.
+# unexpected warning makes the run fail.  The reporter is an R6 class, as
+# testthat's own are (R6 is in Suggests).
 suppressPackageStartupMessages(library(testthat))
 args <- commandArgs(trailingOnly = TRUE)
 dir <- if (length(args)) args[1L] else "tests/testthat"
