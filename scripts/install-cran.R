@@ -65,22 +65,13 @@ if (any(have)) {
 build <- c(deps[!vapply(deps, usable, TRUE)], pkgs)
 build <- build[!duplicated(build)]
 message("installing from CRAN: ", paste(build, collapse = ", "))
-out <- file(log, open = "wt")
-sink(out)
-sink(out, type = "message")
-res <- tryCatch({
-  withCallingHandlers(install.packages(build, lib = lib, dependencies = NA, Ncpus = 2L),
-                      warning = function(w) {
-                        message("warning: ", conditionMessage(w))
-                        invokeRestart("muffleWarning")
-                      })
-  NULL
-}, error = function(e) conditionMessage(e))
-sink(type = "message")
-sink()
-close(out)
-failed <- build[!vapply(build, function(p) requireNamespace(p, lib.loc = c(lib, .libPaths()),
-                                                           quietly = TRUE), TRUE)]
+# in an R of its own, so that the compilers' output goes to the log too
+expr <- sprintf("install.packages(c(%s), lib = %s, dependencies = NA, Ncpus = 2L)",
+                paste0("\"", build, "\"", collapse = ", "), deparse(lib))
+res <- system2(file.path(R.home("bin"), "Rscript"), c("-e", shQuote(expr)),
+               stdout = log, stderr = log)
+res <- if (res != 0L) sprintf("R stopped with status %d", res)
+failed <- build[!vapply(build, usable, TRUE)]
 if (length(failed) || !is.null(res)) {
   writeLines(readLines(log), stderr())
   message("could not install ", paste(if (length(failed)) failed else build, collapse = ", "),
