@@ -34,9 +34,19 @@ test_that("the app computes, draws and downloads what impact() gives, in a brows
   }
   if (!up) fail(paste("the app does not serve", url, ":", app$read_error()))
 
+  # as root, Chromium runs only without its sandbox
+  if (identical(Sys.info()[["effective_user"]], "root") &&
+      !"--no-sandbox" %in% chromote::get_chrome_args()) {
+    old_args <- chromote::get_chrome_args()
+    chromote::set_chrome_args(c(old_args, "--no-sandbox"))
+    withr::defer(chromote::set_chrome_args(old_args))
+  }
+  # Chromium is installed: a browser that does not start is a fault of the
+  # set-up, not a reason to skip
   b <- tryCatch(chromote::ChromoteSession$new(width = 1500, height = 1100),
-                error = function(e) NULL)
-  skip_if(is.null(b), "Chromium cannot start here")
+                error = function(e) conditionMessage(e))
+  if (is.character(b)) fail(paste("Chromium does not start:", b))
+  if (is.character(b)) return()
   withr::defer(b$close())
   js <- function(expr) {
     b$Runtime$evaluate(expr, awaitPromise = TRUE, returnByValue = TRUE)$result$value
