@@ -80,9 +80,10 @@ model_view_lines <- function(m) {
     sprintf("P(H >= observed)  %s%s", format_prob(m$p_upper),
             if (ci) sprintf(" (%s to %s)", format_prob(m$p_upper_interval[1L]),
                             format_prob(m$p_upper_interval[2L])) else ""),
-    if (ci) sprintf("(%g%% intervals carrying the uncertainty of the table's fitted law)",
-                    100 * m$level),
+    if (ci) c(sprintf("(in parentheses: %g%% intervals for the", 100 * m$level),
+              "uncertainty of the table's fitted law)"),
     "",
-    "The percentile compares the record with draws of as many items from",
-    "the table's pooled items, not with other authors.")
+    "The percentile compares the record with",
+    "draws of as many items from the table's",
+    "pooled items, not with other authors.")
 }

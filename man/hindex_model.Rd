@@ -103,7 +103,7 @@ therefore say how the record compares with as many items drawn at random
 from the field's items, and not how the author compares with other
 authors. Authors differ in their own citation rates, so real authors are
 more dispersed than such draws: even when the pooled counts follow the
-law exactly, far more than 5\% of authors have \code{p_upper} below 0.05 (12\%
+law exactly, far more than 5\% of authors have \code{p_upper} below 0.05 (11\%
 in a simulation where a quarter of the spread of the items' citation
 rates lies between authors; see the vignette). Read a high percentile as "this record is
 not what random items of the field would give", which is true of many
