@@ -19,11 +19,13 @@ test_that("the app computes, draws and downloads what impact() gives, in a brows
   dir.create(shots, showWarnings = FALSE, recursive = TRUE)
 
   port <- httpuv::randomPort()
+  app_tmp <- withr::local_tempdir("app-tmp-")
   url <- sprintf("http://127.0.0.1:%d", port)
   app <- processx::process$new(
     file.path(R.home("bin"), "Rscript"),
     c("-e", sprintf("ZARVO::zarvo_app(port = %d, launch.browser = FALSE)", port)),
-    env = c("current", R_LIBS = paste(.libPaths(), collapse = .Platform$path.sep)),
+    env = c("current", R_LIBS = paste(.libPaths(), collapse = .Platform$path.sep),
+            TMPDIR = app_tmp),
     stdout = "|", stderr = "|")
   withr::defer(app$kill())
   up <- FALSE
@@ -140,7 +142,13 @@ test_that("the app computes, draws and downloads what impact() gives, in a brows
   # neither a CSV the server holds nor a system file reaches the page
   secret <- tempfile("server-side-", fileext = ".csv")
   writeLines(c("Authors,Cited by", "SECRET-ROW-7F3A,5"), secret)
-  forged <- c(secret, "/etc/passwd", file.path(dirname(secret), "..", basename(secret)))
+  # and a file planted where Shiny keeps uploads, in the app's own temporary
+  # directory, but not one of this session's
+  planted <- file.path(list.files(app_tmp, "^Rtmp", full.names = TRUE)[1], "0123456789abcdef")
+  dir.create(planted)
+  file.copy(secret, file.path(planted, "0"))
+  forged <- c(secret, "/etc/passwd", file.path(dirname(secret), "..", basename(secret)),
+              file.path(planted, "0"))
   for (path in forged) {
     js(sprintf(paste0("Shiny.setInputValue('file', {name: 'x.csv', size: 1, type: 'text/csv', ",
                       "datapath: %s}); true"), encodeString(path, quote = "'")))
