@@ -148,7 +148,7 @@ app_guess <- function(d, what) {
 # The items of the unit `unit` in field `by` (at `sep`), within `keep`.
 app_unit_items <- function(d, by, sep, unit, keep) {
   el <- field_elements(d[[by]], if (nzchar(sep)) sep else NULL, by)
-  items <- if (is.null(el)) which(!is.na(d[[by]]) & d[[by]] == unit)
+  items <- if (!is.null(el$single)) which(el$single == unit)
            else unique(el$item[el$value == unit])
   items[keep[items]]
 }

@@ -75,6 +75,10 @@
 #'   that supplies the reference sets, as in [item_scores()];
 #'   `min_reference` the least number of items (counted fractionally) of a
 #'   reference set whose items get scores.
+#' @param types for a data frame only: `NULL` (all items) or the document
+#'   types to keep, as the export writes them (column `DT`, `"Document
+#'   Type"`, `type` or `"Publication Type"`), matched without case, such as
+#'   `c("Article", "Review")`. A message counts the items left out.
 #' @section Field normalisation:
 #' With `normalise`, each item is scored against its reference set by
 #' [item_scores()] (whose help page states the definitions and their
@@ -249,7 +253,11 @@ impact <- function(x, by = NULL, p = 2, na.rm = FALSE, years = NULL,
                    authors = NULL, now = NULL, indices = NULL, parallel = FALSE,
                    citations = NULL, sep = ";", counting = "full", since = NULL,
                    until = NULL, normalise = NULL, reference_table = NULL,
-                   min_reference = 10) {
+                   min_reference = 10, types = NULL) {
+  if (!is.null(types) && !is.data.frame(x))
+    stop_arg("types needs a bibliographic table: give impact() a data frame with a column ",
+             "of document types (DT); for a database table, keep the types with ",
+             "dplyr::filter() first")
   if (!is.null(normalise) && !is.data.frame(x) && !inherits(x, "tbl_lazy"))
     stop_arg("normalise needs a bibliographic table: give impact() a data frame with ",
              "one row per item and the columns of its field, year or document type")
@@ -264,7 +272,7 @@ impact <- function(x, by = NULL, p = 2, na.rm = FALSE, years = NULL,
                         since = since, until = until, now = now, na.rm = na.rm,
                         p = p, indices = indices, parallel = parallel,
                         normalise = normalise, reference_table = reference_table,
-                        min_reference = min_reference))
+                        min_reference = min_reference, types = types))
   impact_vector(x, by = by, p = p, na.rm = na.rm, years = years, authors = authors,
                 now = now, indices = indices, parallel = parallel, counting = counting,
                 since = since, until = until)

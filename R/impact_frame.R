@@ -5,9 +5,14 @@
 
 impact_frame <- function(data, by, citations, years, authors, sep, counting, since,
                          until, now, na.rm, p, indices, parallel, normalise = NULL,
-                         reference_table = NULL, min_reference = 10) {
+                         reference_table = NULL, min_reference = 10, types = NULL) {
   counting <- check_choice(counting, c("full", "fractional"), "counting")
   cols <- names(data)
+  # the author identifiers of a Scopus export read by read.csv()
+  if ("AU_ID" %in% by && !("AU_ID" %in% cols)) {
+    data <- scopus_author_ids(data, sep)
+    cols <- names(data)
+  }
   by <- if (is.null(by)) default_column(cols, "by") else check_columns(by, "by", cols, TRUE)
   citations <- if (is.null(citations)) default_column(cols, "citations")
                else check_columns(citations, "citations", cols)
@@ -19,19 +24,18 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
   check_frame_columns(data, list(by = by, citations = citations, years = years,
                                  authors = if (is.character(authors)) authors))
   n <- nrow(data)
-  x <- data[[citations]]
-  if (!is.numeric(x) || is.factor(x)) {
-    if (is.logical(x) && all(is.na(x))) x <- as.double(x) else not_numeric(x, "citations")
-  }
+  notes <- new_notes()
+  x <- clean_number(data[[citations]], citations, "citations", notes)
+  if (!is.numeric(x) || is.factor(x)) not_numeric(x, "citations")
+  y <- if (!is.null(years)) check_years(clean_number(data[[years]], years, "years", notes), n)
   check_frame_counts(x, citations)
-  y <- if (!is.null(years)) check_years(data[[years]], n)
 
   # the number of authors of each item: a column of counts, or the number
   # of elements of the author field
   cache <- new.env(parent = emptyenv())
   elements <- function(b) {
     if (!exists(b, envir = cache, inherits = FALSE))
-      assign(b, list(field_elements(data[[b]], sep, b)), envir = cache)
+      assign(b, list(field_elements(data[[b]], sep, b, notes)), envir = cache)
     get(b, envir = cache)[[1L]]
   }
   n_auth <- NULL
@@ -41,15 +45,15 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
     afield <- intersect(frame_columns$by, cols)
     if (length(afield)) {
       el <- elements(afield[1L])
-      n_auth <- if (is.null(el)) ifelse(is.na(data[[afield[1L]]]) | data[[afield[1L]]] == "", NA, 1)
+      n_auth <- if (!is.null(el$single)) ifelse(is.na(el$single), NA, 1)
                 else tabulate(el$item, nbins = n)
       n_auth[n_auth == 0] <- NA
       n_auth <- as.double(n_auth)
     }
   }
 
-  # the time window
-  keep <- rep(TRUE, n)
+  # the document types and the time window
+  keep <- keep_types(data, types, notes)
   for (w in c("since", "until")) {
     v <- get(w)
     if (is.null(v)) next
@@ -64,9 +68,9 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
   units <- list()
   for (b in by) {
     el <- elements(b)
-    if (is.null(el)) {
-      v <- data[[b]][item]
-      ok <- !is.na(v) & !((is.character(v) | is.factor(v)) & v == "")
+    if (!is.null(el$single)) {
+      v <- el$single[item]
+      ok <- !is.na(v)
       item <- item[ok]
       units <- lapply(units, function(u) u[ok])
       units[[b]] <- v[ok]
@@ -83,8 +87,9 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
   }
   dropped <- sum(keep) - sum(tabulate(item, nbins = n) > 0L)
   if (dropped > 0)
-    message(sprintf("%d item%s without %s left out", dropped, if (dropped == 1L) "" else "s",
-                    paste(by, collapse = " or ")))
+    note(notes, "left", sprintf("%d item%s without %s left out", dropped,
+                                if (dropped == 1L) "" else "s", paste(by, collapse = " or ")))
+  say_notes(notes)
 
   share <- if (counting == "fractional") 1 / tabulate(item, nbins = n)[item] else NULL
   cites <- as.double(x[item])
@@ -109,6 +114,7 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
     none <- intersect(names(res), c(impact_families$authors, impact_families$years_authors))
     res[none] <- NA_real_
   }
+  res <- add_unit_names(res, by, data, sep, elements)
   if (inherits(data, "tbl_df") && requireNamespace("tibble", quietly = TRUE))
     res <- tibble::as_tibble(res)
   res

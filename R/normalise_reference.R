@@ -130,7 +130,7 @@ reference_assign <- function(data, columns, sep) {
     v <- data[[b]]
     if (is.factor(v)) v <- as.character(v)
     el <- field_elements(v, sep, b)
-    if (is.null(el)) {
+    if (!is.null(el$single)) {
       if (is.list(v)) v <- vapply(v, function(e) if (length(e)) as.character(e[[1L]]) else NA_character_, "")
       cur <- v[row]
       ok <- !is.na(cur) & !(is.character(cur) & !is.na(cur) & trimws(cur) == "")

@@ -27,57 +27,32 @@ default_column <- function(cols, what, optional = FALSE) {
            " is in the table")
 }
 
-# The elements of a unit field, one character vector per item: cells split
-# at `sep` (a list-column's cells taken as they are), trimmed, empty and
-# missing elements dropped, an element repeated within an item kept once.
-# Returns NULL for a field of single values that need no splitting.
-field_elements <- function(v, sep, name) {
-  if (is.list(v) && !is.data.frame(v)) {
-    cells <- lapply(v, function(cell) {
-      if (is.data.frame(cell)) {
-        col <- intersect(frame_name_columns, names(cell))
-        if (!length(col)) col <- names(cell)[vapply(cell, is.character, TRUE)][1L]
-        if (is.na(col %||% NA))
-          stop_arg("by: the data frames in column \"", name, "\" have no name column (",
-                   paste(frame_name_columns, collapse = ", "), ")")
-        cell <- cell[[col[1L]]]
-      }
-      as.character(unlist(cell, use.names = FALSE))
-    })
-  } else if ((is.character(v) || is.factor(v)) && !is.null(sep) &&
-             any(grepl(sep, v, fixed = TRUE))) {
-    cells <- strsplit(as.character(v), sep, fixed = TRUE)
-  } else {
-    return(NULL)
-  }
-  lens <- lengths(cells)
-  item <- rep.int(seq_along(cells), lens)
-  el <- unlist(cells, use.names = FALSE)
-  rm(cells)
-  # trimmed where they need it (most elements do not)
-  ws <- which(startsWith(el, " ") | endsWith(el, " ") | startsWith(el, "\t") |
-                endsWith(el, "\t"))
-  if (length(ws)) el[ws] <- trimws(el[ws])
-  keep <- !is.na(el) & el != ""
-  if (!all(keep)) {
-    item <- item[keep]
-    el <- el[keep]
-  }
+# The elements of a unit field: the cleaned cells split when the field is
+# multi-valued (see split_field()), an element repeated within an item kept
+# once.  Returns list(item, value, pos) (pos: the place of the element in
+# its cell), or list(single) for a field of single values, cleaned.
+field_elements <- function(v, sep, name, notes = NULL) {
+  el <- split_field(v, sep, name, notes)
+  if (!is.null(el$single)) return(el)
+  item <- el$item
+  value <- el$value
+  pos <- el$pos
   # an element repeated within one item counts once for it: among the
   # items of several elements, sorted by item and element, a repeat is
   # equal to the one before
-  multi <- which(tabulate(item, nbins = length(lens))[item] > 1L)
+  multi <- which(tabulate(item, nbins = el$n)[item] > 1L)
   if (length(multi)) {
-    o <- multi[order(item[multi], el[multi], method = "radix")]
+    o <- multi[order(item[multi], value[multi], method = "radix")]
     k <- length(o)
-    rep_ <- c(FALSE, item[o][-1L] == item[o][-k] & el[o][-1L] == el[o][-k])
+    rep_ <- c(FALSE, item[o][-1L] == item[o][-k] & value[o][-1L] == value[o][-k])
     if (any(rep_)) {
       drop <- o[rep_]
       item <- item[-drop]
-      el <- el[-drop]
+      value <- value[-drop]
+      pos <- pos[-drop]
     }
   }
-  list(item = item, value = el)
+  list(item = item, value = value, pos = pos)
 }
 
 # The names of the columns of `tbl` that `arg` names; a missing one is an

@@ -21,7 +21,8 @@ impact(
   until = NULL,
   normalise = NULL,
   reference_table = NULL,
-  min_reference = 10
+  min_reference = 10,
+  types = NULL
 )
 }
 \arguments{
@@ -79,6 +80,10 @@ of \code{x} are the reference) or a larger data frame with the same columns
 that supplies the reference sets, as in \code{\link[=item_scores]{item_scores()}};
 \code{min_reference} the least number of items (counted fractionally) of a
 reference set whose items get scores.}
+
+\item{types}{for a data frame only: \code{NULL} (all items) or the document
+types to keep, as the export writes them (column \code{DT}, \code{"Document Type"}, \code{type} or \code{"Publication Type"}), matched without case, such as
+\code{c("Article", "Review")}. A message counts the items left out.}
 }
 \value{
 A data frame with one row per record, sorted by group (one row
@@ -292,5 +297,9 @@ research output. \emph{Proceedings of the National Academy of Sciences},
 Schreiber, M. (2008). To share the fame in a fair way, hm modifies h for
 multi-authored manuscripts. \emph{New Journal of Physics}, 10, 040201.
 \doi{10.1088/1367-2630/10/4/040201}
+}
+\seealso{
+Other impact tables: 
+\code{\link{unit_items}()}
 }
 \concept{impact tables}

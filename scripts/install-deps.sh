@@ -41,6 +41,8 @@ for group in "$@"; do
     demo)
       want_deb g++
       want_deb r-base-dev
+      # the readers of exports and the cleaning of their text
+      want_r data.table jsonlite stringi
       # the vignettes
       want_r knitr rmarkdown
       want_deb pandoc ;;

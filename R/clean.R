@@ -1,0 +1,266 @@
+# One normalisation of the text of bibliographic tables (their cleaning), used by
+# read_works(), by the data-frame form of impact() and by the app, so that
+# each quirk of the exports is handled in one place and reported once:
+# encoding, white space, placeholders, multi-valued fields, numbers stored
+# as text and the empty citation counts of the layouts that write zero as
+# nothing.  Each function returns the cleaned values and adds what it did to
+# a list of notes; the caller says them in one message.
+
+# A column name reduced to its lower-case letters and digits, so that
+# "Cited by", "Cited.by" and "cited_by" are one field.
+field_key <- function(x) gsub("[^a-z0-9]", "", tolower(x))
+
+# Fields that hold several elements per item, separated by `sep`.
+multi_fields <- field_key(c(
+  "AU", "AF", "AU_ID", "C1", "AU_UN", "AU_CO", "WC", "SC", "DE", "ID", "CR", "RI",
+  "OI", "EM", "Authors", "Author full names", "Author(s) ID", "Affiliations",
+  "Authors with affiliations", "Author Keywords", "Index Keywords", "Author/s",
+  "Fields of Study", "Keywords", "Research Organizations - standardized",
+  "Country of Research organization", "author", "authors"))
+
+# Fields of one value per item: never split, whatever they contain (a
+# source title may hold the separator).
+single_fields <- field_key(c(
+  "TI", "SO", "PY", "TC", "Z9", "DT", "DI", "UT", "J9", "JI", "PU", "SN", "LA", "Title",
+  "Source title", "Year", "Cited by", "Document Type", "DOI", "EID", "Lens ID",
+  "Publication ID", "Publication Type", "Times cited", "Citing Works Count",
+  "PubYear", "Publication Year", "so", "display_name", "publication_year",
+  "cited_by_count", "type", "id", "Publisher", "Language of Original Document",
+  "Abbreviated Source Title"))
+
+# Columns of citation counts whose layout leaves an uncited item empty.
+blank_zero_fields <- field_key(c("Cited by"))
+
+# What the exports write for a missing author, source or institution, in
+# lower case.
+placeholders <- c("[anonymous]", "anonymous", "[no author name available]",
+                  "[no author id available]", "[no source information available]",
+                  "[no title available]", "[no abstract available]",
+                  "[no affiliation available]", "na", "n/a", "notreported",
+                  "not reported", "[not available]")
+
+placeholder_cases <- unique(c(placeholders, toupper(placeholders),
+                              paste0(toupper(substr(placeholders, 1, 1)),
+                                     substring(placeholders, 2)), "NotReported", "Not Reported"))
+
+is_multi_field <- function(name, sep) {
+  k <- field_key(name)
+  if (k %in% multi_fields) return(TRUE)
+  if (k %in% single_fields) return(FALSE)
+  !is.null(sep)
+}
+
+new_notes <- function() new.env(parent = emptyenv())
+
+note <- function(notes, kind, text) {
+  if (!is.null(notes)) assign(kind, c(get0(kind, notes, inherits = FALSE), text), envir = notes)
+}
+
+# Says the notes in one message, one line per kind of change.
+say_notes <- function(notes) {
+  kinds <- intersect(c("encoding", "number", "blank", "placeholder", "left"), ls(notes))
+  if (!length(kinds)) return(invisible())
+  lines <- vapply(kinds, function(k) {
+    v <- get(k, notes)
+    switch(k,
+           encoding = paste0("bytes that are not UTF-8 replaced by U+FFFD: ", paste(v, collapse = "; ")),
+           number = paste0("numbers stored as text read as numbers: ", paste(v, collapse = ", ")),
+           blank = paste0("empty citation counts taken as 0 (the layout writes 0 as empty): ",
+                          paste(v, collapse = ", ")),
+           placeholder = paste0("placeholders taken as missing: ", paste(v, collapse = ", ")),
+           left = paste(v, collapse = "; "))
+  }, "")
+  message(paste(lines, collapse = "\n"))
+}
+
+# Counts of placeholders by field, kept in the notes as "n in FIELD (...)".
+note_placeholders <- function(notes, name, found) {
+  if (!length(found)) return()
+  tab <- sort(table(found), decreasing = TRUE)
+  note(notes, "placeholder",
+       sprintf("%d in %s (%s)", length(found), name,
+               paste(encodeString(head(names(tab), 3L), quote = "\""), collapse = ", ")))
+}
+
+# Text as valid UTF-8, marked as such: Latin-1 strings converted, bytes
+# that are no UTF-8 replaced by U+FFFD (with a note naming the column and
+# the first rows); white space of any kind (tabs, line ends, no-break
+# spaces) as single spaces, none at the ends; "" as NA.
+clean_text <- function(v, name, notes = NULL) {
+  if (is.factor(v)) v <- as.character(v)
+  if (!is.character(v) || !length(v)) return(v)
+  enc <- Encoding(v)
+  lat <- enc == "latin1"
+  if (any(lat)) v[lat] <- enc2utf8(v[lat])
+  bad <- which(!validUTF8(v))
+  if (length(bad)) {
+    v[bad] <- suppressWarnings(stringi::stri_enc_toutf8(v[bad], validate = TRUE))
+    note(notes, "encoding", sprintf("%d value%s in %s (row%s %s)", length(bad),
+                                    if (length(bad) == 1L) "" else "s", name,
+                                    if (length(bad) == 1L) "" else "s",
+                                    paste(head(bad, 5L), collapse = ", ")))
+  }
+  # marked as UTF-8 where the session's own encoding is another
+  if (!isTRUE(l10n_info()[["UTF-8"]]) &&
+      any(enc == "unknown" & !stringi::stri_enc_isascii(v), na.rm = TRUE))
+    v <- stringi::stri_enc_toutf8(v)
+  sp <- which(startsWith(v, " ") | endsWith(v, " ") | stringi::stri_detect_fixed(v, "  ") |
+                stringi::stri_detect_charclass(v, "[[:White_Space:]-[\\u0020]]"))
+  if (length(sp))
+    v[sp] <- stringi::stri_trim_both(stringi::stri_replace_all_regex(v[sp], "\\s+", " "))
+  v[!is.na(v) & !nzchar(v)] <- NA_character_
+  v
+}
+
+# Placeholders of a field as NA, with a note.
+drop_placeholders <- function(v, name, notes = NULL) {
+  if (!is.character(v)) return(v)
+  # the candidates first: a bracket, or a placeholder in one of its usual cases
+  ph <- which(startsWith(v, "[") | v %in% placeholder_cases)
+  ph <- ph[tolower(v[ph]) %in% placeholders]
+  if (length(ph)) {
+    note_placeholders(notes, name, v[ph])
+    v[ph] <- NA_character_
+  }
+  v
+}
+
+# A unit field cleaned and, when it is multi-valued, split: the cells of a
+# list-column or the cells split at `sep`, each element trimmed, empty
+# elements and placeholders dropped.  Returns list(item, value) (the item
+# of each element, in the order of the items; its place in the cell; the
+# number of items) or, for a field of single
+# values, list(single = the cleaned values).
+split_field <- function(v, sep, name, notes = NULL) {
+  if (is.list(v) && !is.data.frame(v)) {
+    cells <- lapply(v, list_cell_names, name = name)
+  } else if (is.character(v) || is.factor(v)) {
+    v <- clean_text(v, name, notes)
+    if (!is_multi_field(name, sep) || is.null(sep))
+      return(list(single = drop_placeholders(v, name, notes)))
+    cells <- stringi::stri_split_fixed(v, sep, omit_empty = NA)
+  } else {
+    return(list(single = v))
+  }
+  lens <- lengths(cells)
+  item <- rep.int(seq_along(cells), lens)
+  pos <- sequence(lens)
+  el <- unlist(cells, use.names = FALSE)
+  rm(cells)
+  if (is.list(v)) el <- clean_text(as.character(el), name, notes)
+  # trimmed where they need it (most elements do not)
+  ws <- which(startsWith(el, " ") | endsWith(el, " "))
+  if (length(ws)) el[ws] <- stringi::stri_trim_both(el[ws])
+  el <- drop_placeholders(el, name, notes)
+  keep <- !is.na(el) & nzchar(el)
+  if (!all(keep)) {
+    item <- item[keep]
+    pos <- pos[keep]
+    el <- el[keep]
+  }
+  list(item = item, value = el, pos = pos, n = length(lens))
+}
+
+# The names in a cell of a list-column: a character vector as it is, or the
+# name column of a data frame (OpenAlex works tables hold the authors of a
+# work in one).
+list_cell_names <- function(cell, name) {
+  if (is.data.frame(cell)) {
+    col <- intersect(frame_name_columns, names(cell))
+    if (!length(col)) col <- names(cell)[vapply(cell, is.character, TRUE)][1L]
+    if (is.na(col[1L]))
+      stop_arg("by: the data frames in column \"", name, "\" have no name column (",
+               paste(frame_name_columns, collapse = ", "), ")")
+    cell <- cell[[col[1L]]]
+  }
+  as.character(unlist(cell, use.names = FALSE))
+}
+
+# Numbers stored as text read as numbers when every non-empty value is one
+# (a note names the column); otherwise an error that lists the first values
+# that are not.  A column of a layout that writes zero as empty (Scopus's
+# "Cited by") has its empty counts as 0, with a note.
+clean_number <- function(v, name, what, notes = NULL, blank_zero = NULL) {
+  if (is.factor(v)) v <- as.character(v)
+  if (is.character(v)) {
+    v <- clean_text(v, name)
+    num <- suppressWarnings(as.numeric(v))
+    bad <- which(!is.na(v) & is.na(num))
+    if (length(bad)) {
+      # thousands written with separators, as some exports do
+      alt <- suppressWarnings(as.numeric(gsub("(?<=[0-9])[, ](?=[0-9]{3})", "", v[bad],
+                                              perl = TRUE)))
+      num[bad] <- alt
+      bad <- bad[is.na(alt)]
+    }
+    if (length(bad))
+      stop_arg(what, ": column \"", name, "\" must hold numbers; it holds text such as ",
+               paste(encodeString(head(unique(v[bad]), 3L), quote = "\""), collapse = ", "),
+               " (row", if (length(bad) > 1L) "s" else "", " ",
+               paste(head(bad, 3L), collapse = ", "), ")")
+    if (any(!is.na(num))) note(notes, "number", name)
+    v <- num
+  } else if (is.logical(v) && all(is.na(v))) {
+    v <- as.double(v)
+  }
+  if (isTRUE(blank_zero %||% (field_key(name) %in% blank_zero_fields)) && is.numeric(v)) {
+    na <- is.na(v)
+    if (any(na)) {
+      v[na] <- 0
+      note(notes, "blank", sprintf("%d in %s", sum(na), name))
+    }
+  }
+  v
+}
+
+# Every column of a works table normalised: text cleaned, placeholders of
+# the unit fields as NA, numbers stored as text in the known count and year
+# columns read as numbers.  Multi-valued fields are rewritten with their
+# elements cleaned and joined by `sep`.
+normalise_works <- function(d, sep = ";", notes = NULL) {
+  for (j in seq_along(d)) {
+    name <- names(d)[j]
+    v <- d[[j]]
+    k <- field_key(name)
+    if (k %in% field_key(c(frame_columns$citations, "Z9", "Times cited", "Citing Works Count"))) {
+      d[[j]] <- clean_number(v, name, "citations", notes)
+    } else if (k %in% field_key(c(frame_columns$years, "PubYear", "Publication Year"))) {
+      d[[j]] <- clean_number(v, name, "years", notes)
+    } else if (is.character(v) || is.factor(v)) {
+      if (k %in% multi_fields) {
+        el <- split_field(v, sep, name, notes)
+        d[[j]] <- join_elements(el$value, el$item, length(v), sep)
+      } else {
+        v <- clean_text(v, name, notes)
+        d[[j]] <- if (k %in% single_fields) drop_placeholders(v, name, notes) else v
+      }
+    }
+  }
+  d
+}
+
+# The columns of document types, by layout.
+type_columns <- c("DT", "Document Type", "Document.Type", "type", "Publication Type",
+                  "Publication.Type")
+
+# Which items are of the document types `types` (as the export writes them,
+# matched without case); a note counts the others.
+keep_types <- function(data, types, notes = NULL) {
+  n <- nrow(data)
+  if (is.null(types)) return(rep(TRUE, n))
+  if (!is.character(types) || !length(types) || anyNA(types))
+    stop_arg("types must be NULL or a character vector of document types, such as ",
+             "c(\"Article\", \"Review\")")
+  col <- intersect(type_columns, names(data))[1L]
+  if (is.na(col))
+    stop_arg("types needs the document types of the items: the table has none of the ",
+             "columns ", paste0("\"", type_columns, "\"", collapse = ", "))
+  dt <- tolower(clean_text(as.character(data[[col]]), col))
+  keep <- !is.na(dt) & dt %in% tolower(stringi::stri_trim_both(types))
+  out <- sum(!keep)
+  if (out > 0)
+    note(notes, "left", sprintf("%d item%s of other document types left out (%s not in %s)",
+                                out, if (out == 1L) "" else "s", col,
+                                paste0("\"", types, "\"", collapse = ", ")))
+  keep
+}

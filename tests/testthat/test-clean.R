@@ -1,0 +1,98 @@
+# The one normalisation of bibliographic text, seen through impact(),
+# unit_items() and the cleaning functions themselves.
+
+test_that("text is trimmed, spaced, valid UTF-8 and never dropped silently", {
+  cases <- list(
+    # input, cleaned
+    list(" A", "A"), list("A\r\n", "A"), list("\u00a0A\u00a0", "A"),
+    list("A\tB", "A B"), list("A  \n B", "A B"), list("", NA_character_),
+    list("\u00e9t\u00e9", "\u00e9t\u00e9")
+  )
+  for (cs in cases) expect_identical(ZARVO:::clean_text(cs[[1]], "X"), cs[[2]], info = cs[[1]])
+  # a Latin-1 string becomes UTF-8; an invalid byte is replaced, with a note
+  # naming the column and the row
+  lat <- iconv("Ren\u00e9", "UTF-8", "latin1")
+  expect_identical(Encoding(lat), "latin1")
+  expect_identical(ZARVO:::clean_text(lat, "AU"), "Ren\u00e9")
+  notes <- ZARVO:::new_notes()
+  bad <- c("ok", "caf\xe9", "ok")
+  out <- ZARVO:::clean_text(bad, "AU", notes)
+  expect_identical(out[2], "caf\ufffd")
+  expect_true(all(validUTF8(out)))
+  expect_message(ZARVO:::say_notes(notes), "1 value in AU (row 2)", fixed = TRUE)
+  # the item keeps its place among the units
+  M <- data.frame(AU = c("caf\xe9 A;B", "B"), TC = c(3, 1))
+  expect_message(tab <- impact(M, indices = "items"), "not UTF-8")
+  expect_identical(tab$items, c(2, 1))
+})
+
+test_that("trimming does not depend on the other cells; single fields are never split", {
+  # elements differing only by white space are one unit, with or without a
+  # separator elsewhere in the column
+  for (au in list(c("A", " A", "B\r"), c("A", " A", "B\r", "X;Y"))) {
+    M <- data.frame(AU = au, TC = seq_along(au))
+    tab <- impact(M, indices = "items")
+    expect_identical(tab$AU[1:2], c("A", "B"))
+    expect_identical(tab$items[1:2], c(2, 1))
+  }
+  M <- data.frame(AU = c("A;B", "A"), TC = c(5, 1),
+                  SO = c("DUODECIM; LAAKETIETEELLINEN AIKAKAUSKIRJA", "NATURE"),
+                  TI = c("X; Y", "Z"))
+  tab <- impact(M, by = "SO", indices = "items")
+  expect_identical(tab$SO, c("DUODECIM; LAAKETIETEELLINEN AIKAKAUSKIRJA", "NATURE"))
+  expect_identical(nrow(impact(M, by = "TI", indices = "items")), 2L)
+  # a field the package does not know is split at sep, and whole with sep = NULL
+  M$group <- c("P;Q", "P")
+  expect_identical(impact(M, by = "group", indices = "items")$items, c(2, 1))
+  expect_identical(impact(M, by = "group", sep = NULL, indices = "items")$group, c("P", "P;Q"))
+})
+
+test_that("placeholders are missing, and the message counts them", {
+  M <- data.frame(AU = c("[ANONYMOUS]", "SMITH J;[No author name available]", "NA", "DOE A"),
+                  AU_UN = c("NOTREPORTED", "UNIV X", "UNIV X;NOTREPORTED", "UNIV Y"),
+                  TC = c(9, 2, 4, 1))
+  expect_message(tab <- impact(M, indices = "items"),
+                 "placeholders taken as missing: 3 in AU")
+  expect_identical(tab$AU, c("DOE A", "SMITH J"))
+  expect_message(tab <- impact(M, by = "AU_UN", indices = c("items", "h")),
+                 "2 in AU_UN (\"NOTREPORTED\")", fixed = TRUE)
+  expect_identical(tab$AU_UN, c("UNIV X", "UNIV Y"))
+})
+
+test_that("numbers stored as text are read, or the error lists what is not a number", {
+  M <- data.frame(AU = c("A", "B", "A"), TC = c("3", " 10 ", "1,204"), PY = c("2020", "2021", ""))
+  expect_message(tab <- impact(M, indices = c("items", "citations"), now = 2024),
+                 "numbers stored as text read as numbers: TC, PY", fixed = TRUE)
+  expect_identical(tab$citations, c(1207, 10))
+  M$TC[2] <- "n/a cites"
+  expect_error(impact(M, indices = "items"),
+               "column \"TC\" must hold numbers; it holds text such as \"n/a cites\" (row 2)",
+               fixed = TRUE)
+  M$TC <- c(1, 2, 3)
+  M$PY[1] <- "twenty"
+  expect_error(impact(M, indices = "items"), "years: column \"PY\"", fixed = TRUE)
+})
+
+test_that("an empty Scopus count is 0, with a message; elsewhere it stays missing", {
+  S <- data.frame(Authors = c("Smith J.; Doe A.", "Smith J.", "Roe B."),
+                  `Cited by` = c(3, NA, NA), check.names = FALSE)
+  expect_message(tab <- impact(S, indices = c("items", "h")),
+                 "empty citation counts taken as 0 (the layout writes 0 as empty): 2 in Cited by",
+                 fixed = TRUE)
+  # the uncited items stay: Smith has 2 items, Roe 1
+  expect_identical(tab$items, c(1, 1, 2))
+  expect_false(anyNA(tab$h))
+  M <- data.frame(AU = c("A", "B"), TC = c(3, NA))
+  expect_identical(is.na(impact(M, indices = "h")$h), c(FALSE, TRUE))
+})
+
+test_that("types keeps the document types, matched without case", {
+  M <- data.frame(AU = c("A", "A", "B", "A"), TC = c(5, 3, 2, 9),
+                  DT = c("Article", "Review", "ARTICLE", "Conference Paper"))
+  expect_message(tab <- impact(M, types = c("article", "review"), indices = c("items", "h")),
+                 "1 item of other document types left out", fixed = TRUE)
+  expect_identical(tab$items, c(2, 1))
+  expect_error(impact(M[1:3], types = 1), "types must be NULL or a character vector")
+  expect_error(impact(M[-3], types = "Article"), "types needs the document types")
+  expect_error(impact(c(1, 2), types = "Article"), "types needs a bibliographic table")
+})
