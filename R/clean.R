@@ -90,6 +90,11 @@ clean_text <- function(v, name, notes = NULL) {
   if (is.factor(v)) v <- as.character(v)
   if (!is.character(v) || !length(v)) return(v)
   enc <- Encoding(v)
+  # bytes are read as the text they would be without the mark
+  if (any(enc == "bytes")) {
+    Encoding(v)[enc == "bytes"] <- "unknown"
+    enc[enc == "bytes"] <- "unknown"
+  }
   lat <- enc == "latin1"
   if (any(lat)) v[lat] <- enc2utf8(v[lat])
   bad <- which(!validUTF8(v))

@@ -20,10 +20,13 @@ test_that("text is trimmed, spaced, valid UTF-8 and never dropped silently", {
   expect_identical(out[2], "caf\ufffd")
   expect_true(all(validUTF8(out)))
   expect_message(ZARVO:::say_notes(notes), "1 value in AU (row 2)", fixed = TRUE)
-  # the item keeps its place among the units
-  M <- data.frame(AU = c("caf\xe9 A;B", "B"), TC = c(3, 1))
-  expect_message(tab <- impact(M, indices = "items"), "not UTF-8")
-  expect_identical(tab$items, c(2, 1))
+  # the item keeps its place among the units, whatever the mark of the text
+  for (mark in c("unknown", "bytes")) {
+    M <- data.frame(AU = c("caf\xe9 A;B", "B"), TC = c(3, 1))
+    Encoding(M$AU) <- mark
+    expect_message(tab <- impact(M, indices = "items"), "1 value in AU (row 1)", fixed = TRUE)
+    expect_identical(tab, data.frame(AU = c("B", "caf\ufffd A"), items = c(2, 1)))
+  }
 })
 
 test_that("trimming does not depend on the other cells; single fields are never split", {

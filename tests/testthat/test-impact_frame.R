@@ -164,9 +164,6 @@ test_that("the errors of the data-frame form name the argument, the column and t
   mat$TC <- cbind(M$TC, 99)
   noname <- M
   names(noname)[1] <- ""
-  bytes <- M
-  bytes$AU <- c("caf\xe9;B", "A", "B")
-  Encoding(bytes$AU) <- "bytes"
   cases <- list(
     list(M, list(by = c("AU", "AU")), 'by names the column "AU" twice'),
     list(mat, list(), 'citations names the column "TC", which holds a matrix of 2 columns'),
@@ -174,8 +171,7 @@ test_that("the errors of the data-frame form name the argument, the column and t
          'citations must not contain infinite values: row 2 of column "TC" is Inf'),
     list(transform(M, TC = c(3, 2, -1)), list(),
          'citations must not contain negative citation counts: row 3 of column "TC" is -1'),
-    list(noname, list(by = ""), 'by names a column without a name ("")'),
-    list(bytes, list(), 'by holds text that is not valid UTF-8: "caf\\xe9" in "AU"')
+    list(noname, list(by = ""), 'by names a column without a name ("")')
   )
   for (cs in cases) {
     err <- tryCatch(do.call(impact, c(list(cs[[1]]), cs[[2]], indices = "h")),
