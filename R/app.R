@@ -66,11 +66,21 @@ app_default_indices <- c("items", "citations", "cites_per_paper", "h", "g", "rp"
 
 app_object <- function() shiny::shinyApp(app_ui(), app_server)
 
+# The page's own styles: headers with a definition show it on pointing, empty
+# cells are grey, notes are small, and wide tables scroll within the page.
+app_css <- paste(
+  "th[title] { cursor: help; text-decoration: underline dotted; }",
+  ".zarvo-na { color: #888; cursor: help; }",
+  ".zarvo-note { font-size: 0.875rem; color: #555; }",
+  "table.dataTable td, table.dataTable th { white-space: nowrap; }",
+  sep = "\n")
+
 app_ui <- function() {
   families <- c("counts", "step", "geometric", "established", "years", "authors")
   shiny::fluidPage(
     theme = bslib::bs_theme(version = 5),
     title = "ZARVO",
+    shiny::tags$head(shiny::tags$style(shiny::HTML(app_css))),
     shiny::tags$h3("ZARVO: impact indices of a bibliographic table"),
     shiny::sidebarLayout(
       shiny::sidebarPanel(
@@ -99,11 +109,14 @@ app_ui <- function() {
         width = 9,
         shiny::uiOutput("status"),
         DT::DTOutput("table"),
+        shiny::uiOutput("na_note"),
         shiny::hr(),
         shiny::uiOutput("record_title"),
         shiny::fluidRow(
-          shiny::column(6, shiny::plotOutput("record", height = "420px")),
-          shiny::column(6, shiny::plotOutput("model", height = "420px"))
+          shiny::column(6, shiny::plotOutput("record", height = "400px"),
+                        shiny::uiOutput("record_note"), shiny::uiOutput("record_save")),
+          shiny::column(6, shiny::plotOutput("model", height = "400px"),
+                        shiny::uiOutput("model_save"))
         ),
         shiny::fluidRow(
           shiny::column(6, shiny::tableOutput("record_indices")),
@@ -257,14 +270,21 @@ app_server <- function(input, output, session) {
                 else "narrowing the years leaves them out"))
   })
 
-  output$table <- DT::renderDT({
-    tab <- table_ok()
-    num <- names(tab)[vapply(tab, function(v) is.double(v) && any(v != round(v), na.rm = TRUE),
-                             TRUE)]
-    dt <- DT::datatable(tab, rownames = FALSE, selection = "single", filter = "none",
-                        options = list(pageLength = 10, scrollX = TRUE))
-    if (length(num)) dt <- DT::formatRound(dt, num, digits = 3)
-    dt
+  # why cells are empty, column by column
+  reasons <- shiny::reactive({
+    y <- years()
+    undated <- if (is.null(y) || !is.null(settings()$since)) 0L else sum(is.na(y))
+    app_na_reasons(table_ok(), settings()$counting, undated)
+  })
+
+  output$table <- DT::renderDT(app_table_widget(table_ok(), reasons(), settings()$p))
+
+  output$na_note <- shiny::renderUI({
+    why <- reasons()
+    if (!length(why)) return(NULL)
+    shiny::tags$p(class = "zarvo-note", paste0(
+      "Empty cells (\u2013): ", paste0(why, collapse = "; "), ". ",
+      "Point at a column's name for its definition, at an empty cell for its reason."))
   })
 
   output$download <- shiny::downloadHandler(
@@ -300,18 +320,34 @@ app_server <- function(input, output, session) {
     shiny::tags$h4(sprintf("%s: %d items (full counts)", sel$unit, length(sel$x)))
   })
 
-  output$record <- shiny::renderPlot({
+  draw_record <- function() {
     sel <- selected()
-    shiny::validate(shiny::need(length(sel$x) > 0, "this unit has no counts"))
-    need_ok(plot_record(sel$x, p = settings()$p,
-                        main = paste("Citation record of", sel$unit)))
+    plot_record(sel$x, p = settings()$p, main = paste("Citation record of", sel$unit))
+  }
+  output$record <- shiny::renderPlot({
+    shiny::validate(shiny::need(length(selected()$x) > 0, "this unit has no counts"))
+    need_ok(draw_record())
   })
+  output$record_note <- shiny::renderUI({
+    note <- app_record_note(selected()$x, settings()$p)
+    if (!is.null(note)) shiny::tags$p(class = "zarvo-note", note)
+  })
+  # the buttons that save the pictures, once there is a picture
+  output$record_save <- shiny::renderUI({
+    shiny::req(length(selected()$x) > 0)
+    shiny::downloadButton("download_record", "Save the record (PNG)", class = "btn-sm")
+  })
+  output$model_save <- shiny::renderUI({
+    shiny::req(model())
+    shiny::downloadButton("download_model", "Save the model view (PNG)", class = "btn-sm")
+  })
+  output$download_record <- shiny::downloadHandler(
+    filename = function() "zarvo-record.png",
+    content = function(file) app_png(file, draw_record)
+  )
 
-  output$record_indices <- shiny::renderTable({
-    row <- selected()$row
-    data.frame(index = names(row), value = vapply(row, function(v) format(v, digits = 6), ""),
-               check.names = FALSE)
-  }, striped = TRUE, spacing = "xs")
+  output$record_indices <- shiny::renderTable(app_row_table(selected()$row, reasons(), settings()$p),
+                                              striped = TRUE, spacing = "xs")
 
   model <- shiny::reactive({
     ref <- reference()
@@ -319,10 +355,15 @@ app_server <- function(input, output, session) {
     need_ok(hindex_model(selected()$x, reference = ref))
   })
 
-  output$model <- shiny::renderPlot({
+  draw_model <- function() {
     m <- model()
     plot_hindex(m, main = sprintf("h-index of %d items against the table", m$n))
-  })
+  }
+  output$model <- shiny::renderPlot(draw_model())
+  output$download_model <- shiny::downloadHandler(
+    filename = function() "zarvo-model.png",
+    content = function(file) app_png(file, draw_model)
+  )
 
   output$model_text <- shiny::renderPrint({
     m <- model()

@@ -44,8 +44,9 @@ test_that("the app computes, draws and downloads what impact() gives, in a brows
     withr::defer(chromote::set_chrome_args(old_args))
   }
   # Chromium is installed: a browser that does not start is a fault of the
-  # set-up, not a reason to skip
-  b <- tryCatch(chromote::ChromoteSession$new(width = 1500, height = 1100),
+  # set-up, not a reason to skip.  A laptop's window: the page must fit its
+  # width
+  b <- tryCatch(chromote::ChromoteSession$new(width = 1280, height = 1000),
                 error = function(e) conditionMessage(e))
   if (is.character(b)) fail(paste("Chromium does not start:", b))
   if (is.character(b)) return()
@@ -113,6 +114,39 @@ test_that("the app computes, draws and downloads what impact() gives, in a brows
   wait_for("$('#model_text').text().indexOf('percentile') >= 0", "the model view")
   expect_match(js("$('#record_title').text()"), want$Authors[1], fixed = TRUE)
   shot("3-selected.png")
+
+  # what the reader sees: readable headers whose tooltip is the definition,
+  # numbers to two decimals, and a page no wider than the window
+  heads <- js(paste0("Array.from(document.querySelectorAll('#table .dataTables_scrollHead thead th'))",
+                     ".map(th => [th.textContent, th.title])"))
+  lab <- app_labels(names(want), p = 2)
+  expect_identical(vapply(heads, `[[`, "", 1L), lab$label)
+  expect_identical(vapply(heads, `[[`, "", 2L), lab$definition)
+  cpp <- vapply(got, `[[`, "", which(names(want) == "cites_per_paper"))
+  expect_identical(cpp, formatC(want$cites_per_paper[1:3], format = "f", digits = 2))
+  expect_lte(js("document.documentElement.scrollWidth"), 1280)
+  # the two pictures are saved as PNG files
+  for (id in c("download_record", "download_model")) {
+    wait_for(sprintf("!!document.getElementById('%s')", id), id)
+    head8 <- js(sprintf(paste0("fetch(document.getElementById('%s').href).then(r => r.arrayBuffer())",
+                               ".then(b => Array.from(new Uint8Array(b).slice(0, 8)))"), id))
+    expect_identical(as.integer(unlist(head8)), c(137L, 80L, 78L, 71L, 13L, 10L, 26L, 10L),
+                     label = id)
+  }
+
+  # fractional counting empties hm, and the page says why, in the cell and
+  # under the table
+  js("document.querySelector(\"input[name='counting'][value='fractional']\").click(); true")
+  wait_for("$('#na_note').text().indexOf('no fractional form') >= 0", "the note on empty cells")
+  j <- which(names(want) == "hm")
+  cell <- js(sprintf(paste0("(() => { const c = document.querySelector('#table tbody tr')",
+                            ".cells[%d].querySelector('.zarvo-na'); ",
+                            "return c ? [c.textContent, c.title] : null; })()"), j - 1L))
+  expect_identical(cell[[1]], "\u2013")
+  expect_match(cell[[2]], "no fractional form", fixed = TRUE)
+  shot("3b-fractional.png")
+  js("document.querySelector(\"input[name='counting'][value='full']\").click(); true")
+  wait_for("$('#na_note').text().length === 0", "full counting again")
 
   # the download holds the values of impact()
   text <- js("fetch(document.getElementById('download').href).then(r => r.text())")
