@@ -139,9 +139,11 @@ test_that("the app computes, draws and downloads what impact() gives, in a brows
   js("document.querySelector(\"input[name='counting'][value='fractional']\").click(); true")
   wait_for("$('#na_note').text().indexOf('no fractional form') >= 0", "the note on empty cells")
   j <- which(names(want) == "hm")
-  cell <- js(sprintf(paste0("(() => { const c = document.querySelector('#table tbody tr')",
+  hm_cell <- sprintf(paste0("(() => { const c = document.querySelector('#table tbody tr')",
                             ".cells[%d].querySelector('.zarvo-na'); ",
-                            "return c ? [c.textContent, c.title] : null; })()"), j - 1L))
+                            "return c ? [c.textContent, c.title] : null; })()"), j - 1L)
+  wait_for(paste0(hm_cell, " !== null"), "the table with fractional counts")
+  cell <- js(hm_cell)
   expect_identical(cell[[1]], "\u2013")
   expect_match(cell[[2]], "no fractional form", fixed = TRUE)
   shot("3b-fractional.png")
