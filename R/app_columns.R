@@ -13,7 +13,7 @@ app_column_info <- local({
     c("h", "h-index", "The largest h such that h items have at least h citations each"),
     c("g", "g-index", "The largest g such that the g most cited items have at least g\u00b2 citations together"),
     c("rp", "r_p", "Radius of the largest l_p quarter-ball under the citation curve, for the chosen p"),
-    c("r_inf", "r_\u221e", "Side of the largest square under the citation curve (p = \u221e): between h and h + 1"),
+    c("rinf", "r_\u221e", "Side of the largest square under the citation curve (p = \u221e): between h and h + 1"),
     c("lp_a", "l_p: items", "Semi-axis along the items of the largest l_p quarter-ellipse under the citation curve"),
     c("lp_b", "l_p: citations", "Semi-axis along the citations of the largest l_p quarter-ellipse under the citation curve"),
     c("linf_a", "l_\u221e: items", "Width (items) of the largest rectangle under the citation curve"),
