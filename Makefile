@@ -11,8 +11,12 @@ NATIVE_DIR   := tests/native/build
 NATIVE_BIN   := $(NATIVE_DIR)/zarvo_native_tests
 NATIVE_SRC   := src/step_indices.cpp src/geometric_indices.cpp src/pareto2.cpp
 NATIVE_TESTS := $(wildcard tests/native/test_*.cpp)
+# the tables of cases shared with the R suite
+NATIVE_FIXTURES = -DZARVO_FIXTURES='"$(CURDIR)/tests/testthat/fixtures"'
+NATIVE_HEADERS := src/ZARVO.h tests/native/lazy_vector.h tests/native/fixtures.h \
+                  $(wildcard tests/testthat/fixtures/*.csv)
 R_CPPFLAGS    = $(shell $(R) CMD config --cppflags)
-NATIVE_FLAGS := -std=c++17 -O2 -g -Wall -Wextra -DMATHLIB_STANDALONE
+NATIVE_FLAGS := -std=c++17 -O2 -g -Wall -Wextra -DMATHLIB_STANDALONE $(NATIVE_FIXTURES)
 NATIVE_LIBS  := -lgtest -lgtest_main -pthread -lRmath -lm
 
 VERSION := $(shell sed -n 's/^Version: //p' DESCRIPTION)
@@ -55,7 +59,7 @@ install:
 
 native: $(NATIVE_BIN)
 
-$(NATIVE_BIN): $(NATIVE_SRC) $(NATIVE_TESTS) src/ZARVO.h tests/native/lazy_vector.h
+$(NATIVE_BIN): $(NATIVE_SRC) $(NATIVE_TESTS) $(NATIVE_HEADERS)
 	@mkdir -p $(NATIVE_DIR)
 	$(CXX) $(NATIVE_FLAGS) $(R_CPPFLAGS) $(NATIVE_SRC) $(NATIVE_TESTS) -o $@ $(NATIVE_LIBS)
 
@@ -101,10 +105,10 @@ FUZZ_FLAGS  := -std=c++17 -O1 -g -DMATHLIB_STANDALONE -fsanitize=fuzzer,address,
 
 sanitize: sanitize-native sanitize-r
 
-$(SAN_BIN): $(NATIVE_SRC) $(NATIVE_TESTS) src/ZARVO.h tests/native/lazy_vector.h
+$(SAN_BIN): $(NATIVE_SRC) $(NATIVE_TESTS) $(NATIVE_HEADERS)
 	bash scripts/install-deps.sh sanitize
 	@mkdir -p $(SAN_DIR)
-	$(CLANGXX) -std=c++17 -O1 -g -DMATHLIB_STANDALONE $(SAN_FLAGS) $(R_CPPFLAGS) \
+	$(CLANGXX) -std=c++17 -O1 -g -DMATHLIB_STANDALONE $(NATIVE_FIXTURES) $(SAN_FLAGS) $(R_CPPFLAGS) \
 	  $(NATIVE_SRC) $(NATIVE_TESTS) -o $@ $(NATIVE_LIBS)
 
 sanitize-native: $(SAN_BIN)

@@ -41,11 +41,9 @@
 zarvo_app <- function(port = NULL, launch.browser = interactive(), host = "127.0.0.1") {
   app_packages()
   check_flag(launch.browser, "launch.browser")
-  if (!is.null(port) && !(is.numeric(port) && length(port) == 1L && !is.na(port) &&
-                          port >= 1 && port <= 65535 && port == floor(port)))
-    stop_arg("port must be NULL or a whole number from 1 to 65535")
-  if (!(is.character(host) && length(host) == 1L && !is.na(host)))
-    stop_arg("host must be a single string, such as \"127.0.0.1\"")
+  check_number(port, "port", "NULL or a whole number from 1 to 65535",
+               function(v) is_whole(v) && v >= 1 && v <= 65535, null = TRUE)
+  check_string(host, "host", "a single string, such as \"127.0.0.1\"")
   shiny::runApp(app_object(), port = port, launch.browser = launch.browser, host = host)
 }
 

@@ -173,8 +173,7 @@ h2_index <- function(x, na.rm = FALSE) {
 #' @rdname established-indices
 #' @export
 i_index <- function(x, k = 10, na.rm = FALSE) {
-  if (!is.numeric(k) || length(k) != 1L || is.na(k) || is.factor(k))
-    stop_arg("k must be a single number")
+  k <- check_number(k, "k")
   x <- prepare_record(x, na.rm)
   if (is.null(x)) return(NA_real_)
   as.double(sum(x >= k))

@@ -218,12 +218,7 @@ qhindex <- function(p, n, shape, scale, lower.tail = TRUE, log.p = FALSE) {
 #' @rdname hindex-distribution
 #' @export
 rhindex <- function(nn, n, shape, scale) {
-  if (!is.numeric(nn) || is.factor(nn))
-    stop_arg("nn must be a number of values to draw")
-  if (length(nn) > 1L) nn <- length(nn)
-  if (length(nn) != 1L || is.na(nn) || nn < 0 || !is.finite(nn))
-    stop_arg("nn must be a number of values to draw")
-  nn <- floor(nn)
+  nn <- floor(check_nn(nn))
   if (nn == 0) return(numeric(0))
   if (length(n) == 0L || length(shape) == 0L || length(scale) == 0L)
     return(rep(NA_real_, nn))

@@ -45,11 +45,8 @@ peer_columns <- function(items, h, ratio, least) {
 }
 
 check_peers <- function(ratio, least) {
-  if (!is.numeric(ratio) || length(ratio) != 1L || is.na(ratio) || !is.finite(ratio) ||
-      ratio < 1)
-    stop_arg("peer_ratio must be a single number of at least 1 (peers have between ",
-             "1 / peer_ratio and peer_ratio times a unit's items)")
-  if (!is.numeric(least) || length(least) != 1L || is.na(least) || least < 1 ||
-      least != floor(least) || !is.finite(least))
-    stop_arg("min_peers must be a whole number of at least 1")
+  check_number(ratio, "peer_ratio", paste("a single number of at least 1 (peers have between",
+                                           "1 / peer_ratio and peer_ratio times a unit's items)"),
+               function(v) is.finite(v) && v >= 1)
+  check_number(least, "min_peers", "a whole number of at least 1", function(v) is_whole(v) && v >= 1)
 }

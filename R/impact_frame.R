@@ -19,8 +19,7 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
   years <- if (is.null(years)) default_column(cols, "years", optional = TRUE)
            else if (isFALSE(years)) NULL else check_columns(years, "years", cols)
   if (!is.null(authors) && !isFALSE(authors)) authors <- check_columns(authors, "authors", cols)
-  if (!is.null(sep) && !(is.character(sep) && length(sep) == 1L && !is.na(sep) && nzchar(sep)))
-    stop_arg("sep must be NULL or a single non-empty string, such as \";\"")
+  check_sep(sep)
   check_frame_columns(data, list(by = by, citations = citations, years = years,
                                  authors = if (is.character(authors)) authors))
   n <- nrow(data)

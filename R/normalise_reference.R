@@ -112,10 +112,9 @@ check_normalise <- function(normalise, cols, arg = "normalise") {
 }
 
 check_min_reference <- function(v) {
-  if (!is.numeric(v) || length(v) != 1L || is.na(v) || v < 0 || !is.finite(v))
-    stop_arg("min_reference must be a single non-negative number (the least number ",
-             "of items in a reference set)")
-  as.double(v)
+  check_number(v, "min_reference", paste("a single non-negative number (the least number",
+                                          "of items in a reference set)"),
+               function(v) is.finite(v) && v >= 0)
 }
 
 # The assignments of the rows of `data` to the combinations of the values of
@@ -219,8 +218,7 @@ normalised_scores <- function(data, normalise, citations, reference_table, sep, 
   normalise <- check_normalise(normalise, cols)
   citations <- if (is.null(citations)) default_column(cols, "citations")
                else check_columns(citations, "citations", cols)
-  if (!is.null(sep) && !(is.character(sep) && length(sep) == 1L && !is.na(sep) && nzchar(sep)))
-    stop_arg("sep must be NULL or a single non-empty string, such as \";\"")
+  check_sep(sep)
   min_reference <- check_min_reference(min_reference)
   counts_of <- function(d, what) {
     v <- d[[citations]]

@@ -51,17 +51,13 @@ with_seed <- function(seed, expr) {
 }
 
 check_draws <- function(draws) {
-  if (!is.numeric(draws) || length(draws) != 1L || is.na(draws) || draws < 1 ||
-      draws != floor(draws) || !is.finite(draws))
-    stop_arg("draws must be a whole number of bootstrap draws, at least 1 (999 is usual)")
-  as.integer(draws)
+  as.integer(check_number(draws, "draws", "a whole number of bootstrap draws, at least 1 (999 is usual)",
+                          function(v) is_whole(v) && v >= 1))
 }
 
 check_seed <- function(seed) {
-  if (!is.null(seed) && (!is.numeric(seed) || length(seed) != 1L || is.na(seed) ||
-                         !is.finite(seed)))
-    stop_arg("seed must be NULL (draw from the current random stream) or a single number")
-  seed
+  check_number(seed, "seed", "NULL (draw from the current random stream) or a single number",
+               is.finite, null = TRUE)
 }
 
 # The bootstrap test of values for gof_pareto2().

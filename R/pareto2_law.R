@@ -145,10 +145,7 @@ qpareto_ii <- function(p, shape, scale, lower.tail = TRUE, log.p = FALSE) {
 #' @rdname pareto_ii
 #' @export
 rpareto_ii <- function(nn, shape, scale) {
-  if (!is.numeric(nn) || is.factor(nn)) stop_arg("nn must be a number of values to draw")
-  if (length(nn) > 1L) nn <- length(nn)
-  if (length(nn) != 1L || is.na(nn) || nn < 0 || !is.finite(nn))
-    stop_arg("nn must be a number of values to draw")
+  nn <- check_nn(nn)
   check_numeric_param(shape, "shape")
   check_numeric_param(scale, "scale")
   # single parameters stay single: the draw needs no vectors of them

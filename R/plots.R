@@ -177,15 +177,13 @@ plot_hindex <- function(n, shape, scale, observed = NULL, level = 0.95, main = N
   } else if (missing(shape) || missing(scale)) {
     stop_arg("give shape and scale, or a model from hindex_model() as n")
   }
-  for (a in c("n", "shape", "scale")) {
-    v <- get(a)
-    if (!is.numeric(v) || length(v) != 1L || is.na(v)) stop_arg(a, " must be a single number")
-  }
+  n <- check_number(n, "n")
+  shape <- check_number(shape, "shape")
+  scale <- check_number(scale, "scale")
   if (n < 0 || n != floor(n) || n > 1e6) stop_arg("n must be a whole number from 0 to 1e6")
   if (!(shape > 0 && is.finite(shape))) stop_arg("shape must be positive and finite")
   if (!(scale > 0 && is.finite(scale))) stop_arg("scale must be positive and finite")
-  if (!is.null(observed) && (!is.numeric(observed) || length(observed) != 1L || is.na(observed)))
-    stop_arg("observed must be NULL or a single number")
+  observed <- check_number(observed, "observed", "NULL or a single number", null = TRUE)
   level <- check_level(level)
   h <- as.double(seq(0, n))
   mass <- dhindex(h, n, shape, scale)

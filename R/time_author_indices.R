@@ -26,17 +26,13 @@ check_authors <- function(authors, n) {
 }
 
 check_year_bound <- function(v, arg) {
-  if (!is.numeric(v) || is.object(v) || length(v) != 1L || !is.finite(v))
-    stop_arg(arg, " must be a single year, such as 2015")
-  as.double(v)
+  check_number(v, arg, "a single year, such as 2015", is.finite)
 }
 
 # `now`: by default the current calendar year.
 check_now <- function(now) {
   if (is.null(now)) return(current_year())
-  if (!is.numeric(now) || is.object(now) || length(now) != 1L || !is.finite(now))
-    stop_arg("now must be a single finite year, such as 2024")
-  as.double(now)
+  check_number(now, "now", "a single finite year, such as 2024", is.finite)
 }
 
 # The age of each item at `now`, now - year + 1: an item of the current year

@@ -177,16 +177,48 @@ check_choice <- function(value, choices, arg, several = FALSE) {
   value
 }
 
+# A single number, returned as a double.  `must` completes the message
+# "<arg> must be ..."; `ok` is a predicate on the number for the values
+# allowed; with `null`, NULL passes through.
+check_number <- function(value, arg, must = "a single number", ok = NULL, null = FALSE) {
+  if (null && is.null(value)) return(NULL)
+  if (!is.numeric(value) || is.object(value) || length(value) != 1L || is.na(value) ||
+      !is.null(ok) && !isTRUE(ok(value)))
+    stop_arg(arg, " must be ", must)
+  as.double(value)
+}
+
+is_whole <- function(v) is.finite(v) && v == floor(v)
+
+# A single string; with `null`, NULL passes through.
+check_string <- function(value, arg, must = "a single string", null = FALSE,
+                         nonempty = FALSE) {
+  if (null && is.null(value)) return(NULL)
+  if (!is.character(value) || length(value) != 1L || is.na(value) || nonempty && !nzchar(value))
+    stop_arg(arg, " must be ", must)
+  value
+}
+
+# The number of values an r function draws: a number, or the length of a
+# longer vector, as for R's own.
+check_nn <- function(nn) {
+  if (!is.numeric(nn) || is.factor(nn)) stop_arg("nn must be a number of values to draw")
+  if (length(nn) > 1L) nn <- length(nn)
+  check_number(nn, "nn", "a number of values to draw", function(v) v >= 0 && is.finite(v))
+}
+
 check_p <- function(p, arg = "p") {
-  if (!is.numeric(p) || is.object(p) || length(p) != 1L || is.na(p) || p <= 0)
-    stop_arg(arg, " must be a single positive number or Inf")
-  as.double(p)
+  check_number(p, arg, "a single positive number or Inf", function(v) v > 0)
 }
 
 check_level <- function(level) {
-  if (!is.numeric(level) || length(level) != 1L || is.na(level) || !(level > 0 && level < 1))
-    stop_arg("level must be a number between 0 and 1")
-  as.double(level)
+  check_number(level, "level", "a number between 0 and 1", function(v) v > 0 && v < 1)
+}
+
+# The separator of a multi-valued unit field.
+check_sep <- function(sep) {
+  check_string(sep, "sep", "NULL or a single non-empty string, such as \";\"", null = TRUE,
+               nonempty = TRUE)
 }
 
 # A numeric parameter of a distribution function (NA allowed: NA in, NA out).

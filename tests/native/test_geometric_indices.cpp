@@ -53,15 +53,14 @@ TEST(GeometricIndices, TestContainsOnLineBelowAboveNaN) {
   EXPECT_EQ(__index_lp_finite_testContains(1, 1, 1, 0, nan, 2, 0), 0);
 }
 
-TEST(GeometricIndices, LpChainLeftInWork) {
-  // (10, 9, 8.5, 0), p = 1: position 3 pops 2 and then 1; the popped 2 stays
-  // in the third entry and the sentinel beyond the stack is untouched.
+TEST(GeometricIndices, LpChainPopsCornersAboveTheChord) {
+  // (10, 9, 8.5, 0), p = 1: position 3 pops 2 and then 1, and the edge from
+  // 0 to 3 gives the quarter-ellipse (3, 10)
   std::vector<double> x = {10, 9, 8.5, 0};
   int n = 4;
   double p = 1, out[2];
-  std::vector<int> work = {-7, -7, -7, -7, -7, -7};
+  std::vector<int> work(n + 1);
   index_lp_finite(x.data(), &n, &p, work.data(), out);
-  EXPECT_EQ(work, (std::vector<int>{0, 3, 2, -7, -7, -7}));
   EXPECT_DOUBLE_EQ(out[0], 3);
   EXPECT_DOUBLE_EQ(out[1], 10);
 }

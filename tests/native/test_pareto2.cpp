@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../../src/ZARVO.h"
+#include "fixtures.h"
 
 TEST(Pareto2, EmptyInputReadsNothing) {
   int len = 0;
@@ -34,11 +35,15 @@ TEST(Pareto2, NaNPointGivesNaN) {
 }
 
 TEST(Pareto2, SmallSamplesByHand) {
-  // k = 1, s = 1: F(1) = 1/2, F(2) = 2/3.
-  std::vector<double> x = {0, 1, 2, 2.5, -1};
-  int len = 5;
-  double n = 2, k = 1, s = 1;
-  pareto2_dhirsch(x.data(), &len, &n, &k, &s);
-  const double want[] = {0.25, 23.0 / 36, 1.0 / 9, 0, 0};
-  for (int i = 0; i < len; ++i) EXPECT_NEAR(x[i], want[i], 1e-14) << i;
+  // the table the R suite reads too (k = 1, s = 1): routine, n, x, want
+  const auto rows = fixtures::read("hindex_small_samples.csv");
+  ASSERT_EQ(rows.size(), 4u);
+  for (const auto &row : rows) {
+    std::vector<double> x = fixtures::numbers(row[2]);
+    const std::vector<double> want = fixtures::numbers(row[3]);
+    int len = static_cast<int>(x.size());
+    double n = fixtures::number(row[1]), k = 1, s = 1;
+    (row[0] == "pareto2_dhirsch" ? pareto2_dhirsch : pareto2_phirsch)(x.data(), &len, &n, &k, &s);
+    for (int i = 0; i < len; ++i) EXPECT_NEAR(x[i], want[i], 1e-14) << row[0] << " n = " << n << " " << i;
+  }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../../src/ZARVO.h"
+#include "fixtures.h"
 #include "lazy_vector.h"
 
 namespace {
@@ -37,23 +38,17 @@ TEST(StepIndices, NonPositiveLengthReadsNothing) {
 }
 
 TEST(StepIndices, HandDerivedCases) {
-  struct Case {
-    std::vector<double> x;
-    double h, g;
-  };
-  const std::vector<Case> cases = {
-      {{5, 4, 3, 2, 1}, 3, 3}, {{0.5}, 0, 0},     {{1}, 1, 1},
-      {{3, 3, 3}, 3, 3},       {{10, 1}, 1, 2},   {{2, 2}, 2, 2},
-      {{3, 2, 2}, 2, 2},       {{2.5, 1.9}, 1, 2}, {{10, 5, 1}, 2, 3},
-      {{3, 0, 0}, 1, 1},
-  };
-  for (const auto &c : cases) {
-    EXPECT_EQ(call3(index_h, c.x), c.h);
-    EXPECT_EQ(call3(index_h_log, c.x), c.h);
-    EXPECT_EQ(__index_h_log(const_cast<double *>(c.x.data()),
-                            static_cast<int>(c.x.size())),
-              c.h);
-    EXPECT_EQ(call3(index_g, c.x), c.g);
+  // the table the R suite reads too: x, h, g
+  const auto rows = fixtures::read("step_indices.csv");
+  ASSERT_GE(rows.size(), 10u);
+  for (const auto &row : rows) {
+    const std::vector<double> x = fixtures::numbers(row[0]);
+    const double h = fixtures::number(row[1]), g = fixtures::number(row[2]);
+    EXPECT_EQ(call3(index_h, x), h) << row[0];
+    EXPECT_EQ(call3(index_h_log, x), h) << row[0];
+    EXPECT_EQ(__index_h_log(const_cast<double *>(x.data()), static_cast<int>(x.size())), h)
+        << row[0];
+    EXPECT_EQ(call3(index_g, x), g) << row[0];
   }
 }
 

@@ -132,3 +132,28 @@ ref_lp_log <- function(x, p) {
   la <- log(cand_t[k]) + cand_d[k]
   c(a = exp(la), b = exp(val[k] - la))
 }
+
+# Records as they come, unsorted: the authors of the shipped data set, random
+# records and boundary cases, for the engine against the single-record
+# functions.
+batch_records <- function() {
+  recs <- split(citations$citations, citations$author)
+  recs <- c(unname(recs), random_records(150, seed = 31, max_n = 60),
+            list(0, c(0, 0, 0), 7, c(3, 3, 3), 1:40, c(1e15, 1e15, 2), rep(1, 500)))
+  lapply(recs, sample) # as records come, unsorted
+}
+
+# A table of hand-derived cases that the native suite reads too
+# (fixtures/*.csv): fields of numbers separate them by spaces and may write
+# a number as a fraction a/b.
+read_cases <- function(name) {
+  utils::read.csv(test_path("fixtures", name), colClasses = "character",
+                  na.strings = character(0))
+}
+case_numbers <- function(field) {
+  tokens <- strsplit(trimws(field), " +")[[1L]]
+  vapply(tokens, function(t) {
+    parts <- as.double(strsplit(t, "/", fixed = TRUE)[[1L]])
+    if (length(parts) == 2L) parts[1L] / parts[2L] else parts
+  }, 0, USE.NAMES = FALSE)
+}

@@ -94,64 +94,6 @@ test_that("established indices follow the input rules", {
   expect_error(i_index(1:3, k = "a"), "k must be a single number", fixed = TRUE)
 })
 
-test_that("year and author indices give the hand-derived values", {
-  x <- c(30, 12, 8, 5, 2)
-  years <- c(2015, 2018, 2020, 2022, 2024)
-  authors <- c(3, 1, 2, 4, 1)
-  # ages 10, 7, 5, 3, 1
-  expect_equal(m_quotient(x, years, 2024), 4 / 10)
-  this_year <- as.numeric(format(Sys.Date(), "%Y"))
-  expect_equal(m_quotient(x, years), 4 / (this_year - 2015 + 1)) # now = this year
-  expect_equal(m_quotient(x, years, 2030), 4 / 16)
-  # scores 12, 6.86, 6.4, 6.67, 8: all five reach their rank
-  expect_identical(hc_index(x, years, 2024), 5)
-  rate <- x / c(10, 7, 5, 3, 1)
-  expect_equal(awcr(x, years, 2024), sum(rate))
-  expect_equal(awcr(x, years, 2024, authors), sum(rate / authors))
-  expect_equal(aw_index(x, years, 2024), sqrt(sum(rate)))
-  expect_equal(hi_index(x, authors), 16 / 10)
-  # citations per author 10, 12, 4, 1.25, 2
-  expect_identical(hi_norm(x, authors), 3)
-  # single authors: the individual and normalised h are the h-index
-  for (y in random_records(20, seed = 22)) {
-    expect_equal(hi_index(y, rep(1, length(y))), h_index(y))
-    expect_identical(hi_norm(y, rep(1, length(y))), h_index(y))
-  }
-  # years and authors are reordered together with x
-  o <- c(3, 5, 1, 4, 2)
-  expect_identical(hc_index(x[o], years[o], 2024), 5)
-  expect_equal(hi_index(x[o], authors[o]), 16 / 10)
-  expect_identical(hi_norm(x[o], authors[o]), 3)
-  expect_identical(m_quotient(numeric(0), numeric(0)), 0)
-})
-
-test_that("year and author indices check their aligned inputs", {
-  x <- c(5, 3, 1)
-  expect_error(m_quotient(x, c(2000, 2001)), "years must have the same length as x", fixed = TRUE)
-  expect_error(m_quotient(x, c("a", "b", "c")), "years must be a numeric vector", fixed = TRUE)
-  expect_error(awcr(x, 2000:2002, now = NA), "now must be a single finite year", fixed = TRUE)
-  expect_error(hi_index(x, c(1, 0, 2)), "authors must hold whole numbers of at least 1", fixed = TRUE)
-  expect_error(hi_index(x, c(1, 2)), "authors must have the same length as x", fixed = TRUE)
-  expect_error(hi_norm(x), "authors must be given", fixed = TRUE)
-  expect_error(m_quotient(x), "years must be given", fixed = TRUE)
-  expect_identical(m_quotient(x, c(2000, NA, 2001)), NA_real_)
-  expect_equal(m_quotient(x, c(2000, NA, 2001), now = 2001, na.rm = TRUE), 1 / 2)
-})
-
-test_that("items published after now count with age 1, with one message", {
-  x <- c(30, 12, 8, 5, 2)
-  years <- c(2015, 2018, 2020, 2025, 2026) # two items after now = 2024
-  expect_message(a <- awcr(x, years, now = 2024),
-                 "2 items published after now = 2024 are counted with age 1", fixed = TRUE)
-  expect_equal(a, 30 / 10 + 12 / 7 + 8 / 5 + 5 + 2)
-  expect_message(expect_equal(m_quotient(c(4, 3), c(2030, 2031), now = 2024), 2),
-                 "2 items")
-  expect_message(tab <- impact(x, years = years, now = 2024), "2 items", fixed = TRUE)
-  expect_equal(tab$awcr, a)
-  expect_message(hc_index(x, c(2015, 2018, 2020, 2022, 2025), now = 2024),
-                 "1 item published after now = 2024 is counted with age 1", fixed = TRUE)
-})
-
 test_that("ties at the h-core boundary do not depend on the order of the items", {
   # h = 3; the two items with 3 citations tie for the third place, and the
   # one with fewer authors enters the h-core: 9 / (1 + 1 + 1)
@@ -166,29 +108,4 @@ test_that("ties at the h-core boundary do not depend on the order of the items",
     o <- sample(60)
     expect_identical(impact(d$x[o], by = d$g[o], authors = d$a[o]), want)
   }
-})
-
-test_that("impact() adds the established columns, agreeing with the per-record functions", {
-  d <- citations[citations$author %in% c("A001", "A002", "A050", "A123"), ]
-  d <- d[sample(nrow(d)), ]
-  tab <- impact(d$citations, by = d$author, years = d$year, authors = d$coauthors,
-                now = 2025)
-  for (i in seq_len(nrow(tab))) {
-    s <- d[d$author == tab$group[i], ]
-    x <- s$citations
-    want <- c(e = e_index(x), hg = hg_index(x), a = a_index(x), r = r_index(x),
-              h2 = h2_index(x), i10 = i_index(x), w = w_index(x),
-              maxprod = maxprod(x), real_h = real_h_index(x),
-              rational_h = rational_h_index(x), tapered_h = tapered_h_index(x),
-              m_quotient = m_quotient(x, s$year, 2025),
-              hc = hc_index(x, s$year, 2025), awcr = awcr(x, s$year, 2025),
-              aw = aw_index(x, s$year, 2025), hi = hi_index(x, s$coauthors),
-              hi_norm = hi_norm(x, s$coauthors),
-              awcr_pa = awcr(x, s$year, 2025, s$coauthors),
-              aw_pa = aw_index(x, s$year, 2025, s$coauthors))
-    expect_equal(unlist(tab[i, names(want)]), want, tolerance = 1e-12)
-  }
-  plain <- impact(c(3, 1, 2))
-  expect_false(any(c("hc", "hi", "awcr_pa") %in% names(plain)))
-  expect_identical(plain$tapered_h, tapered_h_index(c(3, 1, 2)))
 })

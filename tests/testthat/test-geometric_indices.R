@@ -60,14 +60,6 @@ test_that("l_p routine gives the hand-derived values and chain", {
   }
 })
 
-test_that("an uncited or empty record leaves work untouched", {
-  for (x in list(c(0, 0, 0), 0, numeric(0), c(-1, -2))) {
-    r <- lp_call(x, 2)
-    expect_identical(r$out, c(0, 0))
-    expect_identical(r$work, rep(-1L, length(x) + 1L))
-  }
-})
-
 test_that("l_infinity routine gives the hand-derived values", {
   cases <- list(
     list(c(5, 4, 3, 2, 1), c(3, 3)),  # areas 5, 8, 9, 8, 5

@@ -136,3 +136,17 @@ test_that("many records at once stop on missing counts and on no items", {
                  "2 of 2 units have fewer than 10 peers")
   expect_identical(tab$items, c(1, 1))
 })
+
+test_that("hindex_model's interval holds the observed h of most simulated records", {
+  set.seed(11)
+  inside <- vapply(seq_len(60), function(i) {
+    x <- floor(rpareto_ii(80, 1.5, 6))
+    m <- hindex_model(x)
+    m$observed >= m$interval[1] && m$observed <= m$interval[2]
+  }, logical(1))
+  expect_gt(mean(inside), 0.8)
+  m <- hindex_model(floor(rpareto_ii(100, 2, 10)))
+  expect_true(m$p_upper > 0 && m$p_upper <= 1)
+  expect_equal(m$expected, sum((0:100) * dhindex(0:100, 100, coef(m$fit)[1], coef(m$fit)[2])))
+  expect_output(print(m), "observed h")
+})

@@ -1,6 +1,5 @@
 # The Pareto II law of citation counts and its whole-count form.
 
-
 test_that("the law has its hand-derived values and its identities", {
   # k = 1, s = 1: F(x) = x / (1 + x), f(x) = 1 / (1 + x)^2
   expect_equal(ppareto_ii(c(0, 1, 3), 1, 1), c(0, 1 / 2, 3 / 4))

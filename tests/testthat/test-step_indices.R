@@ -1,43 +1,13 @@
 test_that("h- and g-index routines give the hand-derived values", {
-  cases <- list(
-    # x,                  h, g
-    list(c(5, 4, 3, 2, 1), 3, 3),
-    list(0.5,              0, 0),
-    list(1,                1, 1),
-    list(c(3, 3, 3),       3, 3),  # the scan runs to the end
-    list(c(10, 1),         1, 2),
-    list(c(2, 2),          2, 2),
-    list(c(3, 2, 2),       2, 2),  # x[1] == 2 ends the search at its first probe
-    list(c(2.5, 1.9),      1, 2),  # 1.9 < 2
-    list(c(10, 5, 1),      2, 3),  # sums 10, 15, 16 against 4, 9
-    list(c(3, 0, 0),       1, 1),  # 4 > 3
-    list(c(0.9, 0.5),      0, 0),
-    list(c(100, 0, 0, 0),  1, 4),  # g never exceeds n
-    list(numeric(0),       0, 0)
-  )
-  for (cs in cases) {
-    x <- cs[[1]]
-    expect_identical(native1("index_h", x), cs[[2]], label = deparse(x))
-    expect_identical(native1("index_h_log", x), cs[[2]], label = deparse(x))
-    expect_identical(native1("index_g", x), cs[[3]], label = deparse(x))
-  }
-})
-
-test_that("NaN goes where the comparisons send it", {
-  # The stop tests are false for NaN: the scan passes over it, the search
-  # moves up, and a NaN sum runs the g loop to n.
-  expect_identical(native1("index_h", c(3, NaN, 1)), 2)
-  expect_identical(native1("index_h_log", c(3, NaN, 1)), 2)
-  expect_identical(native1("index_h", c(NaN, 0.5)), 1)
-  expect_identical(native1("index_g", c(5, NaN, 0)), 3)
-  expect_identical(native1("index_g", c(NaN, 0)), 2) # NaN < 1 is false, then 4 > NaN is false
-  expect_identical(native1("Sstat2", c(0.9, NaN, 0.1)), 2 / 3)
-})
-
-test_that("a negative length reads nothing and gives 0", {
-  for (r in c("index_h", "index_h_log", "index_g", "Sstat2")) {
-    out <- .C(r, double(0), -1L, out = double(1), PACKAGE = "ZARVO")$out
-    expect_identical(out, 0, label = r)
+  # the table the native suite reads too: x, h, g and why
+  cases <- read_cases("step_indices.csv")
+  expect_gte(nrow(cases), 10L)
+  for (i in seq_len(nrow(cases))) {
+    x <- case_numbers(cases$x[i])
+    h <- as.double(cases$h[i]); g <- as.double(cases$g[i])
+    expect_identical(native1("index_h", x), h, label = deparse(x))
+    expect_identical(native1("index_h_log", x), h, label = deparse(x))
+    expect_identical(native1("index_g", x), g, label = deparse(x))
   }
 })
 

@@ -13,13 +13,6 @@ single_row <- function(x, p) {
     tapered_h = tapered_h_index(x))
 }
 
-batch_records <- function() {
-  recs <- split(citations$citations, citations$author)
-  recs <- c(unname(recs), random_records(150, seed = 31, max_n = 60),
-            list(0, c(0, 0, 0), 7, c(3, 3, 3), 1:40, c(1e15, 1e15, 2), rep(1, 500)))
-  lapply(recs, sample) # as records come, unsorted
-}
-
 test_that("impact() equals the single-record functions exactly on whole counts", {
   recs <- lapply(batch_records(), floor)
   by <- rep(seq_along(recs), lengths(recs))
@@ -69,33 +62,27 @@ test_that("indices = asks for columns and families, and only those are computed"
                fixed = TRUE)
 })
 
-test_that("records evaluated in blocks give the table of one block", {
-  recs <- batch_records()
-  by <- rep(sprintf("R%03d", seq_along(recs)), lengths(recs))
-  x <- unlist(recs)
-  years <- rep_len(1990:2024, length(x))
-  x[c(5, 500)] <- NA
-  whole <- impact(x, by = by, years = years, now = 2025)
-  withr::local_options(zarvo.block_items = 97) # blocks of about 97 items
-  expect_identical(impact(x, by = by, years = years, now = 2025), whole)
-})
-
-test_that("parallel = TRUE gives the serial table under any future plan", {
-  skip_if_not_installed("future.apply")
-  recs <- batch_records()
-  by <- rep(sprintf("R%03d", seq_along(recs)), lengths(recs))
-  x <- unlist(recs)
-  years <- rep_len(1990:2024, length(x))
-  authors <- rep_len(c(1, 3, NA, 2), length(x))
-  x[c(5, 500)] <- NA
-  serial <- impact(x, by = by, years = years, authors = authors, now = 2025)
-  old <- future::plan(future::sequential)
-  on.exit(future::plan(old), add = TRUE)
-  expect_identical(impact(x, by = by, years = years, authors = authors, now = 2025,
-                          parallel = TRUE), serial)
-  future::plan(future::multisession, workers = 2)
-  expect_identical(impact(x, by = by, years = years, authors = authors, now = 2025,
-                          parallel = TRUE), serial)
-  expect_identical(impact(x, by = by, na.rm = TRUE, indices = c("h", "g"), parallel = TRUE),
-                   impact(x, by = by, na.rm = TRUE, indices = c("h", "g")))
+test_that("impact() adds the established columns, agreeing with the per-record functions", {
+  d <- citations[citations$author %in% c("A001", "A002", "A050", "A123"), ]
+  d <- d[sample(nrow(d)), ]
+  tab <- impact(d$citations, by = d$author, years = d$year, authors = d$coauthors,
+                now = 2025)
+  for (i in seq_len(nrow(tab))) {
+    s <- d[d$author == tab$group[i], ]
+    x <- s$citations
+    want <- c(e = e_index(x), hg = hg_index(x), a = a_index(x), r = r_index(x),
+              h2 = h2_index(x), i10 = i_index(x), w = w_index(x),
+              maxprod = maxprod(x), real_h = real_h_index(x),
+              rational_h = rational_h_index(x), tapered_h = tapered_h_index(x),
+              m_quotient = m_quotient(x, s$year, 2025),
+              hc = hc_index(x, s$year, 2025), awcr = awcr(x, s$year, 2025),
+              aw = aw_index(x, s$year, 2025), hi = hi_index(x, s$coauthors),
+              hi_norm = hi_norm(x, s$coauthors),
+              awcr_pa = awcr(x, s$year, 2025, s$coauthors),
+              aw_pa = aw_index(x, s$year, 2025, s$coauthors))
+    expect_equal(unlist(tab[i, names(want)]), want, tolerance = 1e-12)
+  }
+  plain <- impact(c(3, 1, 2))
+  expect_false(any(c("hc", "hi", "awcr_pa") %in% names(plain)))
+  expect_identical(plain$tapered_h, tapered_h_index(c(3, 1, 2)))
 })

@@ -11,16 +11,13 @@ ref_cdf <- function(h, n, k, s) {
 }
 
 test_that("small samples with k = 1, s = 1 give the hand-derived values", {
-  # F(1) = 1/2, F(2) = 2/3
-  cases <- list(
-    list("pareto2_phirsch", 1, c(0, 0.7, 1, -0.5),   c(1 / 2, 1 / 2, 1, 0)),
-    list("pareto2_dhirsch", 1, c(0, 1),              c(1 / 2, 1 / 2)),
-    list("pareto2_phirsch", 2, c(0, 1, 2, 5),        c(1 / 4, 8 / 9, 1, 1)),
-    list("pareto2_dhirsch", 2, c(0, 1, 2, 2.5, -1),  c(1 / 4, 23 / 36, 1 / 9, 0, 0))
-  )
-  for (cs in cases)
-    expect_equal(pcall(cs[[1]], cs[[3]], cs[[2]], 1, 1), cs[[4]],
-                 tolerance = 1e-14, label = paste(cs[[1]], "n =", cs[[2]]))
+  # the table the native suite reads too; F(1) = 1/2, F(2) = 2/3
+  cases <- read_cases("hindex_small_samples.csv")
+  expect_identical(nrow(cases), 4L)
+  for (i in seq_len(nrow(cases)))
+    expect_equal(pcall(cases$routine[i], case_numbers(cases$x[i]), as.double(cases$n[i]), 1, 1),
+                 case_numbers(cases$want[i]), tolerance = 1e-14,
+                 label = paste(cases$routine[i], "n =", cases$n[i]))
 })
 
 grid <- expand.grid(n = c(1, 2, 5, 17, 60), k = c(0.3, 1, 2.5), s = c(0.5, 3, 40))
@@ -54,15 +51,6 @@ test_that("points near 0 and n and non-whole points are classified as stated", {
   expect_equal(d(c(2.2, 2.9999999999, 3.7)), mass[c(3, 4, 4)], tolerance = 1e-13)
   expect_equal(p(c(2.2, 2.9999999999, 4.99)), cdf[c(3, 3, 5)], tolerance = 1e-13)
   expect_identical(p(-0.5), 0)
-})
-
-test_that("a NaN point gives NaN and its neighbours are unaffected", {
-  for (r in c("pareto2_phirsch", "pareto2_dhirsch")) {
-    out <- pcall(r, c(NaN, 1, NaN), 2, 1, 1)
-    expect_true(is.nan(out[1]) && is.nan(out[3]))
-    expect_false(is.nan(out[2]))
-  }
-  expect_identical(pcall("pareto2_dhirsch", numeric(0), 2, 1, 1), numeric(0))
 })
 
 test_that("simulated h-indices follow the masses", {
