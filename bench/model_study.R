@@ -112,4 +112,26 @@ cat(sprintf(paste0("%d parameter sets, %d with NaN; monotone in %d; largest rela
                    "logarithm (relative) against the binomial sum %.1e\n"),
             nrow(res), sum(res[, "nan"] > 0), sum(res[, "mono"]), max(res[, "scale"]),
             sum(res[, "deep"]), max(res[, "err"])))
+# the far lower tail at n = 1000 against 256-bit sums, where pbeta's own
+# log scale was off by up to 1.8e-4
+if (requireNamespace("Rmpfr", quietly = TRUE)) {
+  prec <- 256; n <- 1000
+  worst <- 0; pts <- 0
+  ch <- Rmpfr::chooseMpfr(n, 0:n)
+  for (k in c(0.1, 0.5, 1, 2, 5, 10)) for (s in c(0.5, 5, 50)) {
+    h <- 0:(n - 1)
+    lp <- phindex(h, n, k, s, log.p = TRUE)
+    sel <- h[lp < log(1e-10)]
+    if (!length(sel)) next
+    sel <- unique(round(seq(min(sel), max(sel), length.out = min(length(sel), 40))))
+    for (hh in sel) {
+      q <- (Rmpfr::mpfr(s, prec) / (s + hh + 1))^k
+      jj <- 0:hh
+      ex <- Rmpfr::asNumeric(log(sum(ch[jj + 1] * q^jj * (1 - q)^(n - jj))))
+      worst <- max(worst, abs(lp[hh + 1] - ex)); pts <- pts + 1
+    }
+  }
+  cat(sprintf(paste("\nn = 1000, 18 parameter sets: %d points with P(H <= h) < 1e-10, largest",
+                    "absolute error of log P(H <= h) against 256-bit sums %.1e\n"), pts, worst))
+}
 cat(sprintf("\n(%.0f s)\n", as.numeric(difftime(Sys.time(), t0, units = "secs"))))
