@@ -66,6 +66,32 @@
 #' intervals. A record is unusual for its field only when the whole
 #' interval of `p_upper` is small.
 #'
+#' @section Records of several strata:
+#' With `strata` (for a bibliographic table: columns such as the field and
+#' the year, `c("WC", "PY")`), each stratum, the items that share those
+#' values, gets a Pareto II law of its own, fitted by maximum likelihood to
+#' its whole counts (an item in \eqn{k} strata of a multi-valued column
+#' weighs \eqn{1/k} in each fit, and follows the equal mixture of their
+#' laws, the fractional assignment of [item_scores()]). A stratum of total
+#' weight below `min_stratum`, or whose counts have no finite maximum of the
+#' likelihood, is pooled with its neighbours: it takes the law fitted to
+#' the items that share all its columns but the last (a field across its
+#' years), and so on up to the law of all items pooled. Each record's h is
+#' then set against the exact law of the h-index of its own items, each
+#' drawn from its stratum's law: \eqn{P(H \ge h) = P(N_h \ge h)}{P(H >= h)
+#' = P(N_h >= h)}, where \eqn{N_h}, the number of items with at least
+#' \eqn{h} citations, is a sum of independent Bernoulli variables with
+#' different probabilities (a Poisson-binomial law), computed exactly by
+#' the recursion over the items on a window of \eqn{h} outside which
+#' \eqn{P(H \ge h)}{P(H >= h)} is within \eqn{10^{-16}} of 1 or 0. With a
+#' single stratum this is the distribution of [dhindex()]. The fitted laws
+#' are in the attribute `"reference"` of the table: the stratum, its
+#' `level` (the number of columns it shares; fewer than `strata` for a
+#' pooled one), its weight `items`, `shape` and `scale`. Items without a
+#' value of a stratum column are left out, and a message counts them. The
+#' table has the columns of the single-law table but the intervals of
+#' `p_upper` and `percentile` from the fits' own uncertainty.
+#'
 #' @param x a numeric vector of non-negative citation counts (one record,
 #'   or many with `by`), or a bibliographic table as for [impact()] (a data
 #'   frame with one row per item, and `by` naming its column of units).
@@ -86,6 +112,11 @@
 #'   other units with between `1 / peer_ratio` and `peer_ratio` times its
 #'   number of items; with fewer than `min_peers` of them its peer
 #'   percentile is `NA`.
+#' @param strata for a data frame: `NULL`, or the names of the columns
+#'   whose values define the strata that get a law of their own (see
+#'   Records of several strata); `reference` is then left out.
+#' @param min_stratum with `strata`: the least weight (number of items) of a
+#'   stratum fitted alone.
 #' @return For one record, an object of class `"zarvo_hindex_model"`: a list
 #'   with `n` (items), `observed` (h), `expected`, `interval` (the central
 #'   interval at `level`), `p_upper`, `percentile`, their intervals
@@ -140,11 +171,21 @@
 #' hindex_model(floor(rpareto_ii(60, shape = 1.4, scale = 6)))
 #' @export
 hindex_model <- function(x, by = NULL, reference = NULL, level = 0.95, na.rm = FALSE,
-                         citations = NULL, sep = ";", peer_ratio = 1.5, min_peers = 10) {
+                         citations = NULL, sep = ";", peer_ratio = 1.5, min_peers = 10,
+                         strata = NULL, min_stratum = 50) {
   level <- check_level(level)
   check_flag(na.rm, "na.rm")
+  if (!is.null(strata)) {
+    if (!is.data.frame(x))
+      stop_arg("strata needs a bibliographic table: give hindex_model() a data frame with ",
+               "one row per item and the columns of its strata (field, year)")
+    if (!is.null(reference))
+      stop_arg("strata fits a law to each stratum: leave reference out, or strata")
+  }
   check_peers(peer_ratio, min_peers)
   peers <- list(ratio = peer_ratio, least = min_peers)
+  if (!is.null(strata))
+    return(hindex_mixed(x, by, strata, level, na.rm, citations, sep, min_stratum, peers))
   ref <- if (!is.null(reference)) model_reference(reference)
   if (is.data.frame(x)) {
     if (is.null(citations)) citations <- default_column(names(x), "citations")

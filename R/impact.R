@@ -147,12 +147,19 @@
 #' Perish basics), so that it runs where the data lives (PostgreSQL,
 #' SQLite, DuckDB, Spark SQL, BigQuery, ...). Asking for a column that needs
 #' the native routines is an error that says how to collect the data first;
-#' so are `authors`, `p`, `counting = "fractional"` and `normalise`, which only such
+#' so are `authors`, `p` and `counting = "fractional"`, which only such
 #' columns use. `since` and `until` keep the items of the window, as in
 #' memory. The counts obey the same rules as in memory: a negative,
 #' infinite or (in SQLite) non-numeric value stops the query with an error
 #' that names its record. A record whose `by` value is `NULL` is a record
 #' of its own, as `NA` is in memory.
+#' With `normalise` (single-valued columns), the query also computes the
+#' field-normalised columns, with window functions over each reference set
+#' (its size, mean and the rank of each count), ties at the class
+#' boundaries shared as in memory; the rows of the table are the items of
+#' the reference sets, so a table of one row per author and item, or a
+#' multi-valued field column, is to be collected first (`dplyr::collect()`)
+#' and given to `impact()` as a data frame.
 #' @return A data frame with one row per record, sorted by group (one row
 #'   when `by` is `NULL`), and the columns
 #'   \describe{
@@ -261,11 +268,16 @@ impact <- function(x, by = NULL, p = 2, na.rm = FALSE, years = NULL,
   if (!is.null(normalise) && !is.data.frame(x) && !inherits(x, "tbl_lazy"))
     stop_arg("normalise needs a bibliographic table: give impact() a data frame with ",
              "one row per item and the columns of its field, year or document type")
-  if (inherits(x, "tbl_lazy"))
-    return(impact_database(x, by = by, citations = citations, years = years,
+  if (inherits(x, "tbl_lazy")) {
+    out <- impact_database(x, by = by, citations = citations, years = years,
                            authors = authors, now = now, indices = indices,
                            na.rm = na.rm, p = if (!missing(p)) p, since = since,
-                           until = until, counting = counting, normalise = normalise))
+                           until = until, counting = counting, sorted = is.null(normalise))
+    if (!is.null(normalise))
+      out <- normalised_database(x, out, by, citations, normalise, min_reference,
+                                 years = years, since = since, until = until)
+    return(out)
+  }
   if (is.data.frame(x))
     return(impact_frame(x, by = by, citations = citations, years = years,
                         authors = authors, sep = sep, counting = counting,

@@ -66,7 +66,7 @@ check_database_counts <- function(x, citations, keys, con) {
 
 impact_database <- function(x, by, citations, years, authors, now, indices, na.rm, p,
                             since = NULL, until = NULL, counting = "full",
-                            normalise = NULL) {
+                            sorted = TRUE) {
   for (pkg in c("dplyr", "dbplyr"))
     if (!requireNamespace(pkg, quietly = TRUE))
       stop_arg("impact() on a database table needs the package ", pkg, ": install it")
@@ -91,9 +91,6 @@ impact_database <- function(x, by, citations, years, authors, now, indices, na.r
   if (!identical(counting, "full"))
     stop_arg("counting = \"fractional\" cannot be used on a database table: it needs ",
              "a bibliographic table in memory; ", collect_hint)
-  if (!is.null(normalise))
-    stop_arg("normalise cannot be used on a database table: the reference sets are ",
-             "built in memory; ", collect_hint)
   want <- resolve_indices(indices, !is.null(years), FALSE)
   if (is.null(indices)) want <- intersect(want, database_indices)
   native <- setdiff(want, database_indices)
@@ -238,6 +235,6 @@ impact_database <- function(x, by, citations, years, authors, now, indices, na.r
     out <- dplyr::mutate(out, dplyr::across(dplyr::all_of(want), ~ ifelse(!!M > 0, NA, .x)))
   }
   out <- dplyr::select(out, dplyr::all_of(c(by, want)))
-  if (length(by)) out <- dplyr::arrange(out, dplyr::across(dplyr::all_of(by)))
+  if (length(by) && sorted) out <- dplyr::arrange(out, dplyr::across(dplyr::all_of(by)))
   out
 }

@@ -132,8 +132,13 @@ reference_assign <- function(data, columns, sep) {
     if (!is.null(el$single)) {
       if (is.list(v)) v <- vapply(v, function(e) if (length(e)) as.character(e[[1L]]) else NA_character_, "")
       cur <- v[row]
-      ok <- !is.na(cur) & !(is.character(cur) & !is.na(cur) & trimws(cur) == "")
-      if (is.character(cur)) cur <- trimws(cur)
+      if (is.character(cur)) {
+        # trimmed where they need it (most values do not)
+        ws <- which(startsWith(cur, " ") | endsWith(cur, " ") | startsWith(cur, "\t") |
+                      endsWith(cur, "\t"))
+        if (length(ws)) cur[ws] <- trimws(cur[ws])
+      }
+      ok <- !is.na(cur) & !(is.character(cur) & cur %in% "")
       row <- row[ok]
       w <- w[ok]
       vals <- lapply(vals, function(u) u[ok])
@@ -172,17 +177,39 @@ reference_codes <- function(q, r) {
 sum_by <- function(v, g, m) {
   out <- double(m)
   if (!length(v)) return(out)
-  s <- rowsum(as.double(v), g, reorder = FALSE)
-  out[as.integer(rownames(s))] <- s[, 1L]
+  # rowsum() orders the groups that occur by their code
+  out[which(tabulate(g, nbins = m) > 0L)] <- rowsum(as.double(v), g, reorder = TRUE)[, 1L]
   out
 }
 
 # The scores of counts `qc` in sets `qs` against the reference items (set
 # `rs`, weight `rw`, count `rc`), per assignment: the set's weight and mean,
 # and the weights below, tied with and above each count.
-reference_position <- function(qs, qc, rs, rw, rc, m) {
+reference_position <- function(qs, qc, rs, rw, rc, m, self = FALSE) {
   W <- sum_by(rw, rs, m)
   E <- sum_by(rw * rc, rs, m) / W
+  if (self) {
+    # the items are their own reference: the tie groups are the runs of
+    # equal (set, count) in one ordering
+    o <- order(rs, rc, method = "radix")
+    s_o <- rs[o]
+    c_o <- rc[o]
+    k <- length(o)
+    new_set <- c(TRUE, s_o[-1L] != s_o[-k])
+    new_run <- new_set | c(TRUE, c_o[-1L] != c_o[-k])
+    cw <- cumsum(rw[o])
+    run <- cumsum(new_run)
+    run_end <- cw[c(which(new_run)[-1L] - 1L, k)]
+    run_w <- diff(c(0, run_end))
+    set_first <- cummax(ifelse(new_set, seq_len(k), 0L))
+    set_start <- c(0, cw)[set_first]
+    below <- tied <- double(k)
+    below[o] <- pmax(run_end[run] - run_w[run] - set_start, 0)
+    tied[o] <- run_w[run]
+    Wq <- W[qs]
+    return(list(W = Wq, E = E[qs], below = below, tied = tied,
+                above = pmax(Wq - below - tied, 0)))
+  }
   cu <- sort(unique(c(rc, qc)))
   L <- length(cu) + 1
   rkey <- (rs - 1) * L + match(rc, cu)
@@ -255,7 +282,7 @@ normalised_scores <- function(data, normalise, citations, reference_table, sep, 
   qrow <- q$row[qok]
   qw <- q$w[qok]
   qc <- cq[qrow]
-  pos <- reference_position(qs, qc, rs, rw, rc, codes$m)
+  pos <- reference_position(qs, qc, rs, rw, rc, codes$m, self = is.null(reference_table))
   small <- !(pos$W >= min_reference) | pos$W == 0
   # per assignment, then the weighted mean over each row's sets; a row with
   # one set too small has no score
@@ -266,14 +293,22 @@ normalised_scores <- function(data, normalise, citations, reference_table, sep, 
     v[small] <- NA
     v
   })
-  wsum <- sum_by(qw, qrow, n)
-  mean_of <- function(v) sum_by(qw * v, qrow, n) / wsum
+  # a row with one set, the common case, takes its scores as they are
+  single <- length(qrow) == n && !anyDuplicated(qrow)
+  wsum <- if (single) { w0 <- double(n); w0[qrow] <- qw; w0 } else sum_by(qw, qrow, n)
+  mean_of <- function(v) {
+    if (!single) return(sum_by(qw * v, qrow, n) / wsum)
+    out <- double(n)
+    out[qrow] <- v
+    out
+  }
   inv_e <- mean_of(per$inv_e)
   expected <- 1 / inv_e
   size <- rep(NA_real_, n)
   if (length(qrow)) {
-    mins <- vapply(split(pos$W, qrow), min, 0)
-    size[as.integer(names(mins))] <- mins
+    o <- order(qrow, pos$W, method = "radix")
+    first <- o[c(TRUE, qrow[o][-1L] != qrow[o][-length(o)])]
+    size[qrow[first]] <- pos$W[first]
   }
   none <- wsum == 0
   out <- list(citations = cq, expected = expected,
@@ -313,27 +348,30 @@ normalised_unit_columns <- function(sc, row, units, share) {
   gid[ord$o] <- ord$gid
   ok <- !is.na(sc$percentile[row])
   w <- a * ok
-  tot <- sum_by(w, gid, m)
-  sum_of <- function(v) {
+  val <- function(v) {
     v <- v[row]
     v[!ok | is.na(v)] <- 0
-    sum_by(w * v, gid, m)
+    v
   }
-  res <- list()
   # ncs is NA in sets without citations; those rows are left out of tncs
   # and mncs alone
   nok <- ok & !is.na(sc$ncs[row])
-  ntot <- sum_by(a * nok, gid, m)
-  ncs <- sc$ncs[row]
-  ncs[!nok] <- 0
-  res$tncs <- ifelse(ntot > 0, sum_by(a * ncs, gid, m), NA_real_)
-  res$mncs <- ifelse(ntot > 0, res$tncs / ntot, NA_real_)
-  for (nm in names(top_classes)) {
-    p <- sum_of(sc[[nm]])
-    res[[paste0("p_", nm)]] <- ifelse(tot > 0, p, NA_real_)
-  }
+  cols <- cbind(tot = w, ntot = a * nok, tncs = a * ifelse(nok, sc$ncs[row], 0),
+                p_top1 = w * val(sc$top1), p_top10 = w * val(sc$top10),
+                p_top50 = w * val(sc$top50), pct = w * val(sc$percentile))
+  # one pass over the rows for every sum
+  sums <- matrix(0, m, ncol(cols), dimnames = list(NULL, colnames(cols)))
+  if (length(row)) sums[which(tabulate(gid, nbins = m) > 0L), ] <- rowsum(cols, gid, reorder = TRUE)
+  S <- function(nm) as.vector(sums[, nm])
+  tot <- S("tot")
+  ntot <- S("ntot")
+  res <- list()
+  res$tncs <- ifelse(ntot > 0, S("tncs"), NA_real_)
+  res$mncs <- ifelse(ntot > 0, S("tncs") / ntot, NA_real_)
+  for (nm in paste0("p_", names(top_classes)))
+    res[[nm]] <- ifelse(tot > 0, S(nm), NA_real_)
   for (nm in names(top_classes))
-    res[[paste0("pp_", nm)]] <- ifelse(tot > 0, res[[paste0("p_", nm)]] / tot, NA_real_)
-  res$mean_percentile <- ifelse(tot > 0, sum_of(sc$percentile) / tot, NA_real_)
+    res[[paste0("pp_", nm)]] <- ifelse(tot > 0, S(paste0("p_", nm)) / tot, NA_real_)
+  res$mean_percentile <- ifelse(tot > 0, S("pct") / tot, NA_real_)
   structure(res, class = "data.frame", row.names = .set_row_names(m))
 }

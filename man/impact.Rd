@@ -236,12 +236,19 @@ ordering of each record, the columns SQL gives exactly: \code{items},
 Perish basics), so that it runs where the data lives (PostgreSQL,
 SQLite, DuckDB, Spark SQL, BigQuery, ...). Asking for a column that needs
 the native routines is an error that says how to collect the data first;
-so are \code{authors}, \code{p}, \code{counting = "fractional"} and \code{normalise}, which only such
+so are \code{authors}, \code{p} and \code{counting = "fractional"}, which only such
 columns use. \code{since} and \code{until} keep the items of the window, as in
 memory. The counts obey the same rules as in memory: a negative,
 infinite or (in SQLite) non-numeric value stops the query with an error
 that names its record. A record whose \code{by} value is \code{NULL} is a record
 of its own, as \code{NA} is in memory.
+With \code{normalise} (single-valued columns), the query also computes the
+field-normalised columns, with window functions over each reference set
+(its size, mean and the rank of each count), ties at the class
+boundaries shared as in memory; the rows of the table are the items of
+the reference sets, so a table of one row per author and item, or a
+multi-valued field column, is to be collected first (\code{dplyr::collect()})
+and given to \code{impact()} as a data frame.
 }
 
 \examples{

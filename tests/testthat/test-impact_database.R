@@ -103,8 +103,6 @@ expect_database_agrees <- function(con) {
          "authors cannot be used on a database table"),
     list(quote(impact(tb, by = "author", citations = "cites", counting = "fractional")),
          "counting = \"fractional\" cannot be used on a database table"),
-    list(quote(impact(tb, by = "author", citations = "cites", normalise = "year")),
-         "normalise cannot be used on a database table"),
     list(quote(impact(tb, by = c("author", "author"), citations = "cites")),
          "by names the column \"author\" twice"),
     list(quote(impact(tc, by = "x", citations = "x", indices = "items")), NA),

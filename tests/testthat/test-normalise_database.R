@@ -1,0 +1,55 @@
+# Field normalisation in the database form: the lazy table's unit columns
+# against the in-memory impact(normalise =) on the same single-valued data,
+# ties at the class boundaries included.
+
+expect_normalised_database_agrees <- function(con) {
+  set.seed(3)
+  n <- 500
+  M <- data.frame(AU = paste0("U", sample(1:40, n, TRUE)), WC = sample(c("A", "B", "C"), n, TRUE),
+                  PY = sample(2018:2020, n, TRUE), TC = rpois(n, 3))
+  M$TC[5] <- NA
+  M$WC[7] <- NA
+  M$TC[M$WC %in% "C" & M$PY == 2020] <- 0        # a set without citations
+  DBI::dbWriteTable(con, "works", M, overwrite = TRUE)
+  tb <- dplyr::tbl(con, "works")
+  for (min_ref in c(1, 60)) {
+    q <- impact(tb, by = "AU", citations = "TC", normalise = c("WC", "PY"),
+                indices = c("items", "h"), min_reference = min_ref, na.rm = TRUE)
+    expect_s3_class(q, "tbl_lazy")
+    got <- as.data.frame(dplyr::collect(q))
+    want <- suppressMessages(impact(M, by = "AU", normalise = c("WC", "PY"), na.rm = TRUE,
+                                    indices = c("items", "h"), min_reference = min_ref))
+    expect_equal(got, want, tolerance = 1e-12, label = paste("min_reference", min_ref))
+  }
+  # a window of years: the reference sets hold every item, the units the
+  # items of the window
+  q <- impact(tb, by = "AU", citations = "TC", years = "PY", normalise = c("WC", "PY"),
+              indices = "items", min_reference = 1, na.rm = TRUE, since = 2019, now = 2025)
+  want <- suppressMessages(impact(M, by = "AU", years = "PY", normalise = c("WC", "PY"),
+                                  indices = "items", min_reference = 1, na.rm = TRUE,
+                                  since = 2019, now = 2025))
+  expect_equal(as.data.frame(dplyr::collect(q)), want, tolerance = 1e-12)
+  one <- as.data.frame(dplyr::collect(impact(tb, citations = "TC", normalise = "WC",
+                                             indices = "items", na.rm = TRUE)))
+  M$one <- "all"
+  want <- suppressMessages(impact(M, by = "one", normalise = "WC", indices = "items",
+                                  na.rm = TRUE))
+  expect_equal(one, want[-1L], tolerance = 1e-12)
+}
+
+test_that("impact(normalise =) on an SQLite table agrees with the in-memory table", {
+  skip_if_not_installed("dbplyr")
+  skip_if_not_installed("RSQLite")
+  con <- DBI::dbConnect(RSQLite::SQLite(), ":memory:")
+  on.exit(DBI::dbDisconnect(con))
+  expect_normalised_database_agrees(con)
+})
+
+test_that("impact(normalise =) on a PostgreSQL table agrees with the in-memory table", {
+  skip_if_not_installed("dbplyr")
+  con <- local_postgres()
+  withCallingHandlers(expect_normalised_database_agrees(con), warning = function(w) {
+    if (grepl("old dbplyr interface", conditionMessage(w), fixed = TRUE))
+      invokeRestart("muffleWarning")
+  })
+})
