@@ -186,7 +186,9 @@ app_server <- function(input, output, session) {
       shiny::selectInput("citations", "Citation counts", cols, app_guess(d, "citations")),
       shiny::selectInput("by", "Unit (one row each)", cols, app_guess(d, "by")),
       shiny::selectInput("years", "Year of publication", c("(none)" = "", cols),
-                     app_guess(d, "years"))
+                     app_guess(d, "years")),
+      shiny::selectInput("normalise", "Normalise by (reference sets)", cols, NULL,
+                         multiple = TRUE)
     )
   })
 
@@ -232,7 +234,11 @@ app_server <- function(input, output, session) {
     problem <- app_indices_problem(input$indices, !is.null(y), app_has_authors(d))
     shiny::validate(shiny::need(is.null(problem), problem))
     win <- app_window(y, input$window)
+    # the reference-set columns: names of the table's columns only
+    norm <- input$normalise
+    norm <- if (is.character(norm)) intersect(norm, setdiff(names(d), input$citations))
     list(citations = input$citations, by = input$by,
+         normalise = if (length(norm)) norm,
          years = if (!is.null(y)) input$years else FALSE,
          sep = if (nzchar(input$sep)) input$sep else NULL,
          counting = input$counting, since = win[1L], until = win[2L], p = input$p,
@@ -246,7 +252,7 @@ app_server <- function(input, output, session) {
       res <- need_ok(suppressMessages(impact(
         d, by = s$by, citations = s$citations, years = s$years, sep = s$sep,
         counting = s$counting, since = s$since, until = s$until, p = s$p,
-        indices = s$indices)))
+        indices = s$indices, normalise = s$normalise)))
       shiny::incProgress(0.7)
     })
     as.data.frame(res)

@@ -13,7 +13,9 @@ hindex_model(
   citations = NULL,
   sep = ";",
   peer_ratio = 1.5,
-  min_peers = 10
+  min_peers = 10,
+  strata = NULL,
+  min_stratum = 50
 )
 }
 \arguments{
@@ -43,6 +45,13 @@ separator of multi-valued unit fields.}
 other units with between \code{1 / peer_ratio} and \code{peer_ratio} times its
 number of items; with fewer than \code{min_peers} of them its peer
 percentile is \code{NA}.}
+
+\item{strata}{for a data frame: \code{NULL}, or the names of the columns
+whose values define the strata that get a law of their own (see
+Records of several strata); \code{reference} is then left out.}
+
+\item{min_stratum}{with \code{strata}: the least weight (number of items) of a
+stratum fitted alone.}
 }
 \value{
 For one record, an object of class \code{"zarvo_hindex_model"}: a list
@@ -134,6 +143,34 @@ sampling spread of the fit, by the delta method on the log-odds scale
 the fit. A law given as two numbers is taken as known, without
 intervals. A record is unusual for its field only when the whole
 interval of \code{p_upper} is small.
+}
+
+\section{Records of several strata}{
+
+With \code{strata} (for a bibliographic table: columns such as the field and
+the year, \code{c("WC", "PY")}), each stratum, the items that share those
+values, gets a Pareto II law of its own, fitted by maximum likelihood to
+its whole counts (an item in \eqn{k} strata of a multi-valued column
+weighs \eqn{1/k} in each fit, and follows the equal mixture of their
+laws, the fractional assignment of \code{\link[=item_scores]{item_scores()}}). A stratum of total
+weight below \code{min_stratum}, or whose counts have no finite maximum of the
+likelihood, is pooled with its neighbours: it takes the law fitted to
+the items that share all its columns but the last (a field across its
+years), and so on up to the law of all items pooled. Each record's h is
+then set against the exact law of the h-index of its own items, each
+drawn from its stratum's law: \eqn{P(H \ge h) = P(N_h \ge h)}{P(H >= h)
+= P(N_h >= h)}, where \eqn{N_h}, the number of items with at least
+\eqn{h} citations, is a sum of independent Bernoulli variables with
+different probabilities (a Poisson-binomial law), computed exactly by
+the recursion over the items on a window of \eqn{h} outside which
+\eqn{P(H \ge h)}{P(H >= h)} is within \eqn{10^{-16}} of 1 or 0. With a
+single stratum this is the distribution of \code{\link[=dhindex]{dhindex()}}. The fitted laws
+are in the attribute \code{"reference"} of the table: the stratum, its
+\code{level} (the number of columns it shares; fewer than \code{strata} for a
+pooled one), its weight \code{items}, \code{shape} and \code{scale}. Items without a
+value of a stratum column are left out, and a message counts them. The
+table has the columns of the single-law table but the intervals of
+\code{p_upper} and \code{percentile} from the fits' own uncertainty.
 }
 
 \examples{

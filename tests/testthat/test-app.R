@@ -156,6 +156,18 @@ test_that("the app computes, draws and downloads what impact() gives, in a brows
   expect_identical(names(down), names(want))
   expect_equal(down, want, tolerance = 1e-12, ignore_attr = TRUE)
 
+  # normalise by year: the table gains the field-normalised columns of impact()
+  js("$('#normalise')[0].selectize.setValue(['Year']); true")
+  wait_for("$('#table th').text().indexOf('mncs') >= 0", "the normalised columns")
+  text <- js("fetch(document.getElementById('download').href).then(r => r.text())")
+  down <- utils::read.csv(text = text, check.names = FALSE, stringsAsFactors = FALSE)
+  norm <- as.data.frame(suppressMessages(impact(scopus, by = "Authors", citations = "Cited by",
+                                               years = "Year", normalise = "Year",
+                                               indices = app_default_indices)))
+  expect_equal(down, norm, tolerance = 1e-12, ignore_attr = TRUE)
+  js("$('#normalise')[0].selectize.setValue([]); true")
+  wait_for("$('#table th').text().indexOf('mncs') < 0", "the table without them")
+
   # a file that is no table of counts gives a message in the page
   bad <- tempfile(fileext = ".csv")
   writeLines(c("note", "\"system('touch /tmp/zarvo-app-pwned')\""), bad)
