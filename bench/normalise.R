@@ -34,7 +34,7 @@ model_case <- function(sizes, label) {
   field <- sample.int(20, N, TRUE)
   W <- data.frame(AU = rep.int(paste0("U", seq_len(units)), sizes),
                   WC = paste0("F", field), PY = 2010L + sample.int(10, N, TRUE))
-  W$TC <- floor(rpareto2(N, shape = 1 + field / 20, scale = 2 + field / 2))
+  W$TC <- floor(rpareto_ii(N, shape = 1 + field / 20, scale = 2 + field / 2))
   t_mixed <- system.time(hindex_model(W, by = "AU", strata = c("WC", "PY")))[["elapsed"]]
   t_single <- system.time(hindex_model(W, by = "AU"))[["elapsed"]]
   data.frame(units = label, items = N, seconds_strata = t_mixed, seconds_one_law = t_single)

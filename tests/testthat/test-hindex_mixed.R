@@ -18,7 +18,7 @@ test_that("with one law the model equals the distribution of dhindex() to 1e-12"
   # and through the table: a single stratum is the pooled model
   set.seed(5)
   M <- data.frame(AU = paste0("U", sample(1:40, 600, TRUE)), ONE = "X",
-                  TC = floor(rpareto2(600, shape = 1.6, scale = 6)))
+                  TC = floor(rpareto_ii(600, shape = 1.6, scale = 6)))
   a <- suppressMessages(hindex_model(M, by = "AU", strata = "ONE"))
   b <- suppressMessages(hindex_model(M, by = "AU"))
   expect_equal(attr(a, "reference")[c("shape", "scale")],
@@ -57,7 +57,7 @@ test_that("several laws: the exact law agrees with the definition and with simul
   # simulation: 20000 records drawn item by item from their laws
   set.seed(11)
   R <- 20000
-  X <- matrix(floor(rpareto2(R * n, shape = rep(k[law], R), scale = rep(s[law], R))),
+  X <- matrix(floor(rpareto_ii(R * n, shape = rep(k[law], R), scale = rep(s[law], R))),
               nrow = n)
   H <- apply(X, 2, h_index)
   se <- sd(H) / sqrt(R)
@@ -75,7 +75,7 @@ test_that("a table of strata: laws per stratum, small strata pooled up a level",
                   WC = sample(c("BIO", "MATH"), n, TRUE, prob = c(2, 1)),
                   PY = sample(2018:2020, n, TRUE))
   M$PY[M$WC == "MATH" & M$PY == 2020][-(1:10)] <- 2019L   # MATH 2020: ten items
-  M$TC <- floor(rpareto2(n, shape = ifelse(M$WC == "BIO", 1.2, 2.2),
+  M$TC <- floor(rpareto_ii(n, shape = ifelse(M$WC == "BIO", 1.2, 2.2),
                          scale = ifelse(M$WC == "BIO", 8, 3)))
   tab <- hindex_model(M, by = "AU", strata = c("WC", "PY"), min_stratum = 30)
   laws <- attr(tab, "reference")
