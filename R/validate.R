@@ -227,3 +227,37 @@ check_numeric_param <- function(value, arg) {
     stop_arg(arg, " must be numeric")
   invisible(value)
 }
+
+# Checks the years of n items: numbers, NA where unknown (a vector of
+# logical NAs is all unknown).
+check_years <- function(years, n) {
+  if (is.null(years)) return(NULL)
+  if (is.logical(years) && !is.object(years) && all(is.na(years))) storage.mode(years) <- "double"
+  if (!is.numeric(years) || is.factor(years)) not_numeric(years, "years")
+  if (length(years) != n) stop_arg("years must have the same length as x")
+  if (any(is.infinite(years))) stop_arg("years must be finite")
+  as.double(years)
+}
+
+# Checks the numbers of authors of n items: whole numbers of at least 1, NA
+# where unknown.
+check_authors <- function(authors, n) {
+  if (is.null(authors)) return(NULL)
+  if (is.logical(authors) && !is.object(authors) && all(is.na(authors)))
+    storage.mode(authors) <- "double"
+  if (!is.numeric(authors) || is.factor(authors)) not_numeric(authors, "authors")
+  if (length(authors) != n) stop_arg("authors must have the same length as x")
+  if (any(authors < 1 | authors != floor(authors) | is.infinite(authors), na.rm = TRUE))
+    stop_arg("authors must hold whole numbers of at least 1")
+  as.double(authors)
+}
+
+check_year_bound <- function(v, arg) {
+  check_number(v, arg, "a single year, such as 2015", is.finite)
+}
+
+# `now`: by default the current calendar year.
+check_now <- function(now) {
+  if (is.null(now)) return(current_year())
+  check_number(now, "now", "a single finite year, such as 2024", is.finite)
+}

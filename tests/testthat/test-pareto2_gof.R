@@ -51,3 +51,27 @@ test_that("seeds make the draws reproducible and leave the caller's stream alone
   out <- capture.output(print(summary(f, draws = 19, seed = 1)))
   expect_true(any(grepl("goodness of fit: D = .*parametric bootstrap, 1[0-9] draws", out)))
 })
+
+test_that("the goodness of fit tells a fitting law from one that does not fit", {
+  set.seed(7)
+  good <- gof_pareto2(fit_pareto2(floor(rpareto_ii(2000, 1.4, 8))))
+  expect_s3_class(good, "htest")
+  expect_equal(sum(good$observed), 2000)
+  expect_equal(sum(good$expected), 2000)
+  expect_equal(unname(good$statistic), sum((good$observed - good$expected)^2 / good$expected))
+  expect_true(all(good$expected >= 5))
+  expect_gt(good$p.value, 1e-3)
+  # two populations of very different scales are no single Pareto II law
+  mix <- c(floor(rpareto_ii(1500, 8, 5)), floor(rpareto_ii(500, 8, 2000)))
+  expect_lt(gof_pareto2(fit_pareto2(mix))$p.value, 1e-6)
+  # values: the Kolmogorov-Smirnov distance
+  y <- rpareto_ii(1000, 2, 3)
+  ks <- gof_pareto2(fit_pareto2(y), draws = 199)
+  expect_named(ks$statistic, "D")
+  expect_gt(ks$p.value, 0.01)
+  # every draw from the fitted law lies closer to its own fit than the mixture
+  far <- gof_pareto2(fit_pareto2(c(rpareto_ii(800, 8, 1), rpareto_ii(200, 8, 500))), draws = 199)
+  expect_identical(far$p.value, 1 / 200)
+  expect_error(gof_pareto2(c(1, 2)), "fit must be a fit from fit_pareto2()", fixed = TRUE)
+  expect_error(gof_pareto2(fit_pareto2(c(0, 0, 0, 1, 5, 40))), "too few classes", fixed = TRUE)
+})
