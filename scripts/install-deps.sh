@@ -8,8 +8,9 @@
 #
 # R packages are named as R names them; each one missing comes from Debian
 # as r-cran-<name in lower case> where Debian has it, else from CRAN.  The
-# test and check groups take the R packages from DESCRIPTION (Depends,
-# Imports, Suggests), so that a package added there is installed here.
+# demo group takes the R packages of Depends and Imports from DESCRIPTION,
+# the test, check and bench groups those of Suggests too, so that a package
+# added there is installed here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,13 +18,16 @@ need=()   # Debian packages
 rpkgs=()  # R packages
 want_deb() { dpkg -s "$1" >/dev/null 2>&1 || need+=("$1"); }
 want_r() { rpkgs+=("$@"); }
-# the R packages that DESCRIPTION asks for, besides R and its base packages
+# the R packages that DESCRIPTION asks for in the given fields (by default
+# Depends, Imports and Suggests), besides R and its base packages
 want_description() {
   mapfile -t -O "${#rpkgs[@]}" rpkgs < <(Rscript -e '
-    d <- read.dcf("DESCRIPTION", fields = c("Depends", "Imports", "Suggests"))
+    f <- commandArgs(trailingOnly = TRUE)
+    if (!length(f)) f <- c("Depends", "Imports", "Suggests")
+    d <- read.dcf("DESCRIPTION", fields = f)
     p <- trimws(sub("\\(.*", "", unlist(strsplit(gsub("\n", " ", d[!is.na(d)]), ","))))
     base <- rownames(installed.packages(priority = "base"))
-    writeLines(setdiff(p[nzchar(p)], c("R", base)))')
+    writeLines(setdiff(p[nzchar(p)], c("R", base)))' "$@")
 }
 
 # what the tests use besides R packages: a PostgreSQL server of their own,
@@ -41,8 +45,9 @@ for group in "$@"; do
     demo)
       want_deb g++
       want_deb r-base-dev
-      # the readers of exports and the cleaning of their text
-      want_r data.table jsonlite stringi
+      # what the package imports (the readers of exports, the cleaning of
+      # their text)
+      want_description Depends Imports
       # the vignettes
       want_r knitr rmarkdown
       want_deb pandoc ;;
