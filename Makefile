@@ -165,3 +165,4 @@ bench-r: install
 	$(RSCRIPT) bench/model.R $(BENCH_DIR)
 	$(RSCRIPT) bench/memory.R $(BENCH_DIR)
 	$(RSCRIPT) bench/report.R $(BENCH_DIR) > $(BENCH_DIR)/report.md
+	$(RSCRIPT) bench/release.R $(BENCH_DIR)

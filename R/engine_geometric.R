@@ -43,16 +43,34 @@ batch_rp_lp <- function(lay, p, rp = TRUE, lp = TRUE) {
   cited <- cited[lay$x[lay$starts[cited] + 1L] > 0]
   one <- double(1L)
   two <- double(2L)
+  if (lp) {
+    # The range test of lp_finite() for all records at once: the records
+    # whose powers stay normal doubles (their largest count and their
+    # smallest positive one, the last positive of the sorted record) go
+    # straight to the routine; only the others take its checks.
+    npos <- tabulate(lay$gid[lay$x > 0], nbins = m)[cited]
+    top <- lay$x[lay$starts[cited] + 1L]
+    low <- lay$x[lay$starts[cited] + npos]
+    n_c <- lay$sizes[cited]
+    direct <- logical(m)
+    direct[cited] <- p >= 1e-4 & p * (log(n_c) + pmax(log(top), 0)) < 700 &
+      p * pmin(log(low), 0) > -700
+  }
   for (i in cited) {
     r <- records[[i]]
     n <- length(r)
     if (rp) r_p[i] <- .C(C_index_rp_finite, r, n, p, one, NAOK = TRUE)[[4L]]
-    if (lp) {
-      # counts of at least 1 whose powers stay in range go straight to the
-      # routine; the others take the checks of lp_finite()
-      out <- if (r[n] >= 1 && lp_in_range(p, n, r[1L], 1))
-        .C(C_index_lp_finite, r, n, p, integer(n + 1L), two, NAOK = TRUE)[[5L]]
-      else lp_finite(r, n, p)
+    if (lp && direct[i]) {
+      out <- .C(C_index_lp_finite, r, n, p, integer(n + 1L), two, NAOK = TRUE)[[5L]]
+      a[i] <- out[1L]
+      b[i] <- out[2L]
+    }
+  }
+  if (lp) {
+    # the records out of range, and any whose result is not finite, by the
+    # checks of lp_finite()
+    for (i in cited[!direct[cited] | !is.finite(a[cited]) | !is.finite(b[cited])]) {
+      out <- lp_finite(records[[i]], lay$sizes[i], p)
       a[i] <- out[1L]
       b[i] <- out[2L]
     }

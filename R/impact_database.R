@@ -123,6 +123,7 @@ impact_database <- function(x, by, citations, years, authors, now, indices, na.r
   C <- v("c"); Y <- v("y"); RK <- v("rk"); CS <- v("cs"); A <- v("age")
   named <- function(...) {
     l <- list(...)
+    l <- l[!vapply(l, is.null, NA)]
     names(l) <- paste0(pre, names(l))
     l
   }
@@ -144,15 +145,18 @@ impact_database <- function(x, by, citations, years, authors, now, indices, na.r
   if (!is.null(until))
     base <- dplyr::filter(base, !!bquote(!is.na(.(Y)) & .(Y) <= .(check_year_bound(until, "until"))))
   base <- dplyr::group_by(base, dplyr::across(dplyr::all_of(keys)))
-  # One ordering of each record by decreasing count, missing counts last
-  # (counts are not negative): the rank and the running sum share it, so that
-  # tied counts get the same order in both and the server sorts once.  For
-  # sorted counts the items with c_i >= i are the first h, so h and the sum
-  # of the h-core come from the rank alone.
-  ranked <- function(tbl) {
-    tbl <- dbplyr::window_order(tbl, dplyr::desc(dplyr::coalesce(!!C, -1)))
-    dplyr::mutate(tbl, !!!named(rk = quote(dplyr::row_number()),
-                                cs = bquote(cumsum(dplyr::coalesce(.(C), 0)))))
+  # One ordering of each record by decreasing count, and one window over it:
+  # the rank is the running number of items with a count (so that a missing
+  # count, which sorts first or last depending on the database, takes no
+  # rank from the others) and the running sum runs over the same frame, so
+  # that tied counts get the same order in both and the server sorts and
+  # scans once.  For sorted counts the items with c_i >= i are the first h,
+  # so h and the sum of the h-core come from the rank alone.
+  ranked <- function(tbl, running = FALSE) {
+    tbl <- dbplyr::window_order(tbl, dplyr::desc(!!C))
+    dplyr::mutate(tbl, !!!named(
+      rk = bquote(cumsum(dplyr::case_when(is.na(.(C)) ~ 0L, TRUE ~ 1L))),
+      cs = if (running) bquote(cumsum(dplyr::coalesce(.(C), 0)))))
   }
   flag <- function(cond) bquote(sum(dplyr::case_when(.(cond) ~ 1L, TRUE ~ 0L), na.rm = TRUE))
   hit <- bquote(.(C) >= .(RK))
@@ -173,7 +177,7 @@ impact_database <- function(x, by, citations, years, authors, now, indices, na.r
     if (!na.rm) named(missing = flag(bquote(is.na(.(C))))),
     if (!na.rm && need(database_year_indices))
       named(ymissing = flag(bquote(!is.na(.(C)) & is.na(.(Y))))))
-  out <- dplyr::summarise(if (need(database_ranked)) ranked(base) else base,
+  out <- dplyr::summarise(if (need(database_ranked)) ranked(base, need("g", "hg")) else base,
                           !!!aggs, .groups = "drop")
   H <- as.name("h"); G <- as.name("g"); CORE <- v("core")
   N <- as.name("items"); S <- as.name("citations")

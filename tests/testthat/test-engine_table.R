@@ -24,6 +24,21 @@ test_that("impact() equals the single-record functions exactly on whole counts",
   }
 })
 
+test_that("l_p of records beyond the range of the powers agrees with lp_index()", {
+  # one range test for all records sends each either straight to the routine
+  # or through the checks of lp_index(): records with uncited items, counts
+  # whose p-th powers overflow or underflow, and p far from 1
+  recs <- list(c(5, 4, 0, 0), c(1e200, 3, 0), c(1e-200, 1e-210, 0), c(2, 1e-300),
+               c(7, 7, 7), c(1e15, 1e15, 2, 0), c(0.4, 0.3, 0), 0, c(9, 0, 0, 0, 0))
+  by <- rep(seq_along(recs), lengths(recs))
+  for (p in c(1e-3, 0.5, 2, 60)) {
+    tab <- impact(unlist(recs), by = by, p = p, indices = "lp")
+    want <- t(vapply(recs, function(r) unlist(lp_index(r, p)), double(2)))
+    expect_identical(unname(as.matrix(tab[c("lp_a", "lp_b")])), unname(want),
+                     label = paste("p =", p))
+  }
+})
+
 test_that("impact() agrees with the single-record functions on fractional counts", {
   recs <- lapply(batch_records(), function(r) floor(r) / 3.3)
   # a near tie of the g-index behind large counts: 2.5 + 1.5 = 2^2
