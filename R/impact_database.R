@@ -107,7 +107,9 @@ impact_database <- function(x, by, citations, years, authors, now, indices, na.r
   if ((!is.null(since) || !is.null(until)) && is.null(years))
     stop_arg("since and until need the years of the items: give years")
   con <- dbplyr::remote_con(x)
-  if (!is.null(con)) {
+  # a simulated connection (dbplyr's lazy_frame()) renders SQL and runs nothing
+  live <- !is.null(con) && !inherits(con, "TestConnection")
+  if (live) {
     # a text column of counts is refused as in memory; the values are checked
     # by the database
     proto <- dplyr::collect(utils::head(dplyr::select(x, dplyr::all_of(citations)), 0L))
@@ -128,14 +130,17 @@ impact_database <- function(x, by, citations, years, authors, now, indices, na.r
     l
   }
   # the count and the year as doubles: exact sums, no integer division, and
-  # a binary floating-point type (an arbitrary-precision decimal is several
-  # times slower to sort and sum); a table without `by` is one record
+  # a binary floating-point type where dbplyr's own cast is a decimal one (an
+  # arbitrary-precision decimal is several times slower to sort and sum); a
+  # table without `by` is one record
   keys <- if (length(by)) by else paste0(pre, "one")
   if (!length(by)) x <- dplyr::mutate(x, !!!stats::setNames(list(1L), keys))
+  binary <- if (inherits(con, c("PqConnection", "PostgreSQLConnection", "RedshiftConnection")))
+    "DOUBLE PRECISION" else if (inherits(con, "SQLiteConnection")) "REAL"
   as_double <- function(col)
-    if (is.null(con)) bquote(as.numeric(.(as.name(col))))
+    if (is.null(binary)) bquote(as.double(.(as.name(col))))
     else dbplyr::sql(paste0("CAST(", dbplyr::escape(dbplyr::ident(col), con = con),
-                            " AS DOUBLE PRECISION)"))
+                            " AS ", binary, ")"))
   base <- dplyr::transmute(x, dplyr::across(dplyr::all_of(keys)),
                            !!!named(c = as_double(citations),
                                     y = if (!is.null(years)) as_double(years)))
@@ -197,9 +202,11 @@ impact_database <- function(x, by, citations, years, authors, now, indices, na.r
     # to now; an item's age is at least 1, and the items published after
     # now are counted (one small query) for the same message as in memory
     dated <- dplyr::filter(base, !!bquote(!is.na(.(C)) & !is.na(.(Y))))
-    late <- dplyr::filter(dplyr::ungroup(dated), !!bquote(.(Y) > .(now)))
-    late <- dplyr::collect(dplyr::summarise(late, !!!named(k = quote(dplyr::n()))))
-    note_late_items(as.numeric(late[[1L]]), now)
+    if (live) {
+      late <- dplyr::filter(dplyr::ungroup(dated), !!bquote(.(Y) > .(now)))
+      late <- dplyr::collect(dplyr::summarise(late, !!!named(k = quote(dplyr::n()))))
+      note_late_items(as.numeric(late[[1L]]), now)
+    }
     if ("m_quotient" %in% ywant) dated <- ranked(dated)
     acc <- intersect(ywant, c("acc1", "acc2", "acc5", "acc10", "acc20"))
     if (length(acc)) {

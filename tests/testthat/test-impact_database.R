@@ -172,3 +172,26 @@ test_that("impact() on a PostgreSQL table agrees with the in-memory table", {
       invokeRestart("muffleWarning")
   })
 })
+
+test_that("the query renders for dbplyr's other backends, with one window and no decimals", {
+  skip_if_not_installed("dbplyr")
+  backends <- c("hive", "impala", "snowflake", "redshift", "mssql", "oracle", "postgres",
+                "sqlite", "mysql")
+  for (b in backends) {
+    sim <- getExportedValue("dbplyr", paste0("simulate_", b))()
+    tb <- dbplyr::lazy_frame(author = 1L, cites = 1, year = 2000, con = sim)
+    all_cols <- dbplyr::sql_render(impact(tb, by = "author", citations = "cites",
+                                          years = "year", now = 2025, since = 2000))
+    expect_s3_class(all_cols, "sql")
+    hg <- dbplyr::sql_render(impact(tb, by = "author", citations = "cites",
+                                    indices = c("h", "g")))
+    # the rank and the running sum share one window specification
+    over <- regmatches(hg, gregexpr("OVER (\\([^)]*\\)|`win[0-9]+`)", hg))[[1]]
+    expect_length(over, 2L)
+    expect_length(unique(over), 1L)
+    # only the asked aggregates: h, g and the count of missing counts
+    expect_identical(lengths(regmatches(hg, gregexpr("SUM\\(CASE", hg))), 4L, label = b)
+    if (b %in% c("postgres", "redshift"))
+      expect_false(grepl("NUMERIC", hg, fixed = TRUE), label = b)
+  }
+})
