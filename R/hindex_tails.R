@@ -48,7 +48,13 @@ hindex_native <- function(which, s, v, ok) {
   r <- param_runs(s, which(ok))
   for (g in which(r$size >= 8L)) {
     j <- run_members(r, g)
-    out[j] <- hindex_call(which, v[j], s$n[j[1L]], s$shape[j[1L]], s$scale[j[1L]])
+    vj <- v[j]
+    # each distinct point once: a parameter set shared by many points meets
+    # the same few whole numbers again and again
+    u <- if (length(j) >= 64L) unique(vj)
+    out[j] <- if (!is.null(u) && length(u) <= length(j) / 2)
+      hindex_call(which, u, s$n[j[1L]], s$shape[j[1L]], s$scale[j[1L]])[match(vj, u)]
+    else hindex_call(which, vj, s$n[j[1L]], s$shape[j[1L]], s$scale[j[1L]])
   }
   j <- short_runs(r, 8L)
   if (length(j)) {

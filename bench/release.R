@@ -47,7 +47,7 @@ figures <- list(
   list("impact(indices = c(\"h\", \"g\")), 10^6 records", "s",
        "impact(d$r6$x, by = d$r6$by, indices = c('h', 'g'))", 3L),
   list("impact(indices = c(\"h\", \"g\")), 10^5 records", "s",
-       "impact(d$r5$x, by = d$r5$by, indices = c('h', 'g'))", 5L),
+       "impact(d$r5$x, by = d$r5$by, indices = c('h', 'g'))", 15L),
   list("impact(M, indices = c(\"h\", \"g\")), frame of 2 x 10^5 items", "s",
        "impact(d$frame, indices = c('h', 'g'))", 3L),
   list("impact(M), all columns, frame of 2 x 10^5 items", "s",

@@ -188,6 +188,13 @@ test_that("parameter sets of their own give what a shared set gives", {
   pp <- c(1e-12, 0.5, 1 - 1e-12, runif(30))
   qq <- qhindex(pp, 1e6, 0.2, 1)
   expect_identical(qq, vapply(pp, function(v) qhindex(v, 1e6, 0.2, 1), 0))
+  # many points of a shared set, few distinct: each is evaluated once and
+  # handed to all its copies, in their places
+  v <- c(rep(c(7, 0, 59, 3.5, -1, 60, 61), 40), 12)
+  for (f in list(phindex, dhindex)) {
+    each <- suppressWarnings(vapply(v, function(x) f(x, 60, 1.5, 4), 0))
+    expect_identical(suppressWarnings(f(v, 60, 1.5, 4)), each)
+  }
 })
 
 # log P(Bin(n, p) <= j), summed from j down to 0 in log space with
