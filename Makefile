@@ -165,4 +165,5 @@ bench-r: install
 	$(RSCRIPT) bench/model.R $(BENCH_DIR)
 	$(RSCRIPT) bench/memory.R $(BENCH_DIR)
 	$(RSCRIPT) bench/report.R $(BENCH_DIR) > $(BENCH_DIR)/report.md
+	$(RSCRIPT) bench/database.R $(BENCH_DIR)
 	$(RSCRIPT) bench/release.R $(BENCH_DIR)
