@@ -49,7 +49,17 @@ app_column_info <- local({
     c("authors_per_paper", "Authors per item", "Mean number of authors of the items"),
     c("awcr_pa", "AWCR per author", "Age-weighted citation rate with each item's citations divided by its authors"),
     c("aw_pa", "AW per author", "Square root of the age-weighted citation rate per author"),
-    c("hi_annual", "hI,annual", "hI,norm / citation years")
+    c("hi_annual", "hI,annual", "hI,norm / citation years"),
+    # the field-normalised columns (see ?item_scores)
+    c("tncs", "TNCS", "Total normalised citation score: the sum over the items of citations / the mean of their reference set"),
+    c("mncs", "MNCS", "Mean normalised citation score: TNCS / scored items"),
+    c("p_top1", "P(top 1%)", "Items in the top 1 % of their reference sets"),
+    c("p_top10", "P(top 10%)", "Items in the top 10 % of their reference sets"),
+    c("p_top50", "P(top 50%)", "Items in the top 50 % of their reference sets"),
+    c("pp_top1", "PP(top 1%)", "Share of the scored items in the top 1 % of their reference sets"),
+    c("pp_top10", "PP(top 10%)", "Share of the scored items in the top 10 % of their reference sets"),
+    c("pp_top50", "PP(top 50%)", "Share of the scored items in the top 50 % of their reference sets"),
+    c("mean_percentile", "Mean percentile", "Mean percentile of the items in their reference sets")
   )
   data.frame(column = d[, 1L], label = d[, 2L], definition = d[, 3L], row.names = d[, 1L],
              stringsAsFactors = FALSE)
@@ -76,6 +86,9 @@ app_labels <- function(cols, p = NULL) {
 app_author_divided <- c("hi", "hi_norm", "hm", "cites_per_author", "papers_per_author",
                         "authors_per_paper", "awcr_pa", "aw_pa", "hi_annual")
 
+app_normalised_columns <- c("tncs", "mncs", "p_top1", "p_top10", "p_top50", "pp_top1",
+                            "pp_top10", "pp_top50", "mean_percentile")
+
 # Why a column of `tab` has empty cells, one sentence for each column that
 # has some, named by column.
 app_na_reasons <- function(tab, counting = "full", undated = 0L) {
@@ -86,6 +99,8 @@ app_na_reasons <- function(tab, counting = "full", undated = 0L) {
       return("already divides by the number of authors: it has no fractional form, so it is empty with fractional counting")
     if (col == "hirsch_a")
       return("is not defined for a unit with h = 0")
+    if (col %in% app_normalised_columns)
+      return("is empty for a unit without scored items (none in a reference set large enough)")
     if (col %in% years_cols && undated > 0L)
       return("needs the year of every item: empty for the units that have items without a year (narrow the years to leave those items out)")
     "is empty where an item of the unit lacks what it needs (a citation count, a year or a number of authors)"

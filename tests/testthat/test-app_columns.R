@@ -3,7 +3,7 @@
 # record plot when the l_p ellipse and the l_inf rectangle coincide.
 
 test_that("every column of impact() has a label and a definition", {
-  cols <- unlist(impact_families, use.names = FALSE)
+  cols <- c(unlist(impact_families, use.names = FALSE), app_normalised_columns)
   lab <- app_labels(cols)
   expect_false(any(lab$label == cols & !cols %in% c("maxprod")), label = "raw names left")
   expect_true(all(nzchar(lab$definition)))
@@ -16,16 +16,18 @@ test_that("every column of impact() has a label and a definition", {
 
 test_that("each column with empty cells gets its reason", {
   tab <- data.frame(AU = c("A", "B"), h = c(0, 2), hirsch_a = c(NA, 1.5),
-                    hm = c(NA, NA), m_quotient = c(NA, 0.5), items = c(1, 2))
+                    hm = c(NA, NA), m_quotient = c(NA, 0.5), items = c(1, 2),
+                    mncs = c(1.2, NA))
   cases <- list(
     list(counting = "fractional", undated = 0L, col = "hm", says = "no fractional form"),
     list(counting = "full", undated = 0L, col = "hirsch_a", says = "h = 0"),
     list(counting = "full", undated = 3L, col = "m_quotient", says = "without a year"),
-    list(counting = "full", undated = 0L, col = "hm", says = "lacks what it needs")
+    list(counting = "full", undated = 0L, col = "hm", says = "lacks what it needs"),
+    list(counting = "full", undated = 0L, col = "mncs", says = "without scored items")
   )
   for (cs in cases) {
     why <- app_na_reasons(tab, cs$counting, cs$undated)
-    expect_setequal(names(why), c("hirsch_a", "hm", "m_quotient"))
+    expect_setequal(names(why), c("hirsch_a", "hm", "m_quotient", "mncs"))
     expect_match(why[[cs$col]], cs$says, fixed = TRUE, label = paste(cs$col, cs$counting))
   }
   expect_identical(app_na_reasons(tab[2, c("AU", "h", "items")]), stats::setNames(character(), character()))
