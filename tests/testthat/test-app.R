@@ -158,7 +158,8 @@ test_that("the app computes, draws and downloads what impact() gives, in a brows
 
   # normalise by year: the table gains the field-normalised columns of impact()
   js("$('#normalise')[0].selectize.setValue(['Year']); true")
-  wait_for("$('#table th').text().indexOf('mncs') >= 0", "the normalised columns")
+  # (the header shows the column's label, MNCS)
+  wait_for("$('#table th').text().indexOf('MNCS') >= 0", "the normalised columns")
   text <- js("fetch(document.getElementById('download').href).then(r => r.text())")
   down <- utils::read.csv(text = text, check.names = FALSE, stringsAsFactors = FALSE)
   norm <- as.data.frame(suppressMessages(impact(scopus, by = "Authors", citations = "Cited by",
@@ -166,7 +167,7 @@ test_that("the app computes, draws and downloads what impact() gives, in a brows
                                                indices = app_default_indices)))
   expect_equal(down, norm, tolerance = 1e-12, ignore_attr = TRUE)
   js("$('#normalise')[0].selectize.setValue([]); true")
-  wait_for("$('#table th').text().indexOf('mncs') < 0", "the table without them")
+  wait_for("$('#table th').text().indexOf('MNCS') < 0", "the table without them")
 
   # a file that is no table of counts gives a message in the page
   bad <- tempfile(fileext = ".csv")
