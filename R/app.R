@@ -74,7 +74,9 @@ app_css <- paste(
   sep = "\n")
 
 app_ui <- function() {
-  families <- c("counts", "step", "geometric", "established", "years", "authors")
+  families <- c("All counts" = "counts", "All step indices (h, g)" = "step",
+                "All geometric (r_p, l_p)" = "geometric", "All established" = "established",
+                "All with years" = "years", "All with authors" = "authors")
   shiny::fluidPage(
     theme = bslib::bs_theme(version = 5),
     title = "ZARVO",
@@ -99,8 +101,7 @@ app_ui <- function() {
         shiny::selectizeInput("indices", "Columns", multiple = TRUE, selected = app_default_indices,
                           choices = list(
                             Families = families,
-                            Columns = setdiff(unlist(impact_families, use.names = FALSE),
-                                              character(0)))),
+                            Columns = app_column_choices())),
         shiny::downloadButton("download", "Download the table (CSV)")
       ),
       shiny::mainPanel(

@@ -81,6 +81,13 @@ app_labels <- function(cols, p = NULL) {
   list(label = label, definition = def)
 }
 
+# The columns of impact() for the app's column chooser: the values are the
+# column names, the user sees their labels.
+app_column_choices <- function() {
+  cols <- unlist(impact_families, use.names = FALSE)
+  stats::setNames(cols, app_labels(cols)$label)
+}
+
 # The columns whose value depends on the number of authors, which have no
 # fractional form.
 app_author_divided <- c("hi", "hi_norm", "hm", "cites_per_author", "papers_per_author",
