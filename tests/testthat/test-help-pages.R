@@ -62,3 +62,25 @@ test_that("example(ZARVO) runs without a warning", {
     utils::example("ZARVO", package = "ZARVO", ask = FALSE, local = new.env())))
   expect_true(any(grepl("h_index(x)", out, fixed = TRUE)))
 })
+
+test_that("every help topic is listed in the site's reference index", {
+  # the site's configuration stays with the sources (not in the built
+  # package): from the source tree the tests are run in
+  yml <- testthat::test_path("..", "..", "_pkgdown.yml")
+  skip_if_not(file.exists(yml), "no site configuration beside the tests")
+  lines <- readLines(yml, warn = FALSE)
+  listed <- unlist(strsplit(gsub("^\\s*contents:\\s*\\[|\\]\\s*$", "",
+                                 grep("^\\s*contents:", lines, value = TRUE)), ",\\s*"))
+  db <- tools::Rd_db("ZARVO")
+  topics <- vapply(db, function(rd) {
+    tags <- vapply(rd, attr, "", "Rd_tag")
+    as.character(rd[[which(tags == "\\name")]][[1L]])
+  }, "")
+  internal <- vapply(db, function(rd) {
+    tags <- vapply(rd, attr, "", "Rd_tag")
+    any(vapply(rd[tags == "\\keyword"], function(k) identical(as.character(k[[1L]]), "internal"), TRUE))
+  }, TRUE)
+  # the package page is internal but listed on purpose
+  expect_identical(setdiff(topics[!internal], listed), character(0))
+  expect_identical(setdiff(listed, topics), character(0))
+})
