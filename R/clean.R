@@ -50,10 +50,18 @@ is_multi_field <- function(name, sep) {
   !is.null(sep)
 }
 
+# The notes of one call: per kind of change, the columns it touched with
+# a count and a few examples (values or rows).
 new_notes <- function() new.env(parent = emptyenv())
 
-note <- function(notes, kind, text) {
-  if (!is.null(notes)) assign(kind, c(get0(kind, notes, inherits = FALSE), text), envir = notes)
+note <- function(notes, kind, column = "", n = 1L, detail = NULL) {
+  if (is.null(notes)) return(invisible())
+  cur <- get0(kind, notes, inherits = FALSE) %||% list()
+  at <- if (is.null(cur[[column]])) list(n = 0L, detail = NULL) else cur[[column]]
+  at$n <- at$n + n
+  at$detail <- head(unique(c(at$detail, detail)), 3L)
+  cur[[column]] <- at
+  assign(kind, cur, envir = notes)
 }
 
 # Says the notes in one message, one line per kind of change.
@@ -62,24 +70,29 @@ say_notes <- function(notes) {
   if (!length(kinds)) return(invisible())
   lines <- vapply(kinds, function(k) {
     v <- get(k, notes)
+    cols <- names(v)
+    n <- vapply(v, `[[`, 0, "n")
+    det <- vapply(v, function(e) paste(e$detail, collapse = ", "), "")
     switch(k,
-           encoding = paste0("bytes that are not UTF-8 replaced by U+FFFD: ", paste(v, collapse = "; ")),
-           number = paste0("numbers stored as text read as numbers: ", paste(v, collapse = ", ")),
+           encoding = paste0("bytes that are not UTF-8 replaced by U+FFFD: ",
+                             paste(sprintf("%d value%s in %s (row %s)", n, ifelse(n == 1, "", "s"),
+                                           cols, det), collapse = "; ")),
+           number = paste0("numbers stored as text read as numbers: ", paste(cols, collapse = ", ")),
            blank = paste0("empty citation counts taken as 0 (the layout writes 0 as empty): ",
-                          paste(v, collapse = ", ")),
-           placeholder = paste0("placeholders taken as missing: ", paste(v, collapse = ", ")),
-           left = paste(v, collapse = "; "))
+                          paste(sprintf("%d in %s", n, cols), collapse = ", ")),
+           placeholder = paste0("placeholders taken as missing: ",
+                                paste(sprintf("%d in %s (%s)", n, cols, det), collapse = ", ")),
+           left = paste(cols, collapse = "; "))
   }, "")
   message(paste(lines, collapse = "\n"))
 }
 
-# Counts of placeholders by field, kept in the notes as "n in FIELD (...)".
+# Counts of placeholders by field, with the most frequent ones.
 note_placeholders <- function(notes, name, found) {
   if (!length(found)) return()
   tab <- sort(table(found), decreasing = TRUE)
-  note(notes, "placeholder",
-       sprintf("%d in %s (%s)", length(found), name,
-               paste(encodeString(head(names(tab), 3L), quote = "\""), collapse = ", ")))
+  note(notes, "placeholder", name, length(found),
+       encodeString(head(names(tab), 3L), quote = "\""))
 }
 
 # Text as valid UTF-8, marked as such: Latin-1 strings converted, bytes
@@ -100,10 +113,7 @@ clean_text <- function(v, name, notes = NULL) {
   bad <- which(!validUTF8(v))
   if (length(bad)) {
     v[bad] <- suppressWarnings(stringi::stri_enc_toutf8(v[bad], validate = TRUE))
-    note(notes, "encoding", sprintf("%d value%s in %s (row%s %s)", length(bad),
-                                    if (length(bad) == 1L) "" else "s", name,
-                                    if (length(bad) == 1L) "" else "s",
-                                    paste(head(bad, 5L), collapse = ", ")))
+    note(notes, "encoding", name, length(bad), as.character(head(bad, 3L)))
   }
   # marked as UTF-8 where the session's own encoding is another
   if (!isTRUE(l10n_info()[["UTF-8"]]) &&
@@ -212,7 +222,7 @@ clean_number <- function(v, name, what, notes = NULL, blank_zero = NULL) {
     na <- is.na(v)
     if (any(na)) {
       v[na] <- 0
-      note(notes, "blank", sprintf("%d in %s", sum(na), name))
+      note(notes, "blank", name, sum(na))
     }
   }
   v

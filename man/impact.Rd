@@ -307,6 +307,7 @@ multi-authored manuscripts. \emph{New Journal of Physics}, 10, 040201.
 }
 \seealso{
 Other impact tables: 
+\code{\link{read_works}()},
 \code{\link{unit_items}()}
 }
 \concept{impact tables}

@@ -48,6 +48,7 @@ impact(M, indices = c("items", "h"))
 }
 \seealso{
 Other impact tables: 
-\code{\link{impact}()}
+\code{\link{impact}()},
+\code{\link{read_works}()}
 }
 \concept{impact tables}

@@ -51,7 +51,7 @@ test_that("every help page has examples, and every page of an index or a law its
   expect_identical(no_examples, character(0))
   # data sets, plots, the app and the package overview cite no source
   uncited <- c("ZARVO-package.Rd", "biblio.Rd", "citations.Rd", "plot_hindex.Rd",
-               "plot_record.Rd", "zarvo_app.Rd", "unit_items.Rd")
+               "plot_record.Rd", "zarvo_app.Rd", "unit_items.Rd", "read_works.Rd")
   no_references <- names(Filter(function(t) !"\\references" %in% t, tags))
   expect_identical(setdiff(no_references, uncited), character(0))
 })
