@@ -54,6 +54,10 @@ test_that("impact() refuses invalid input with errors that name the argument", {
   expect_error(impact(c(1, Inf), by = 1:2), "x must not contain infinite values", fixed = TRUE)
   expect_error(impact("1", by = 1), "x must be a numeric vector", fixed = TRUE)
   expect_error(impact(1:3, na.rm = NA), "na.rm must be TRUE or FALSE", fixed = TRUE)
+  # text whose bytes are not valid in the session's encoding, unmarked
+  expect_error(impact(c(1, 2), by = list(AU = c("caf\xe9", "b"))),
+               'by holds text that is not valid UTF-8: "caf\\xe9" in "AU"', fixed = TRUE,
+               class = "zarvo_error")
 })
 
 test_that("by takes a list or a data frame: one row per combination, sorted", {
