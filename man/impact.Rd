@@ -156,10 +156,16 @@ tied on their count enter the h-core by increasing number of authors.
 Every column but the \eqn{r_p}- and \eqn{l_p}-indices for finite \code{p} is
 computed for all records at once; those two take one native call per
 record, so leave them out with \code{indices} when they are not needed.
-\code{parallel = TRUE} pays only for many records with those columns (about
-\eqn{10^5} and more on four workers): for a few hundred records, starting
-the chunks on the workers costs far more than the whole serial
-computation.
+\code{parallel = TRUE} pays only for many records with those columns: on four
+local processes the full table of \eqn{10^5} records took 1.3 s against
+1.45 s serially and \eqn{3 \times 10^5}{3 x 10^5} records 2.5 s against 4.1 s,
+while \eqn{3 \times 10^4}{3 x 10^4} records took 0.96 s against 0.34 s, as sending
+the chunks costs about 0.7 s; without the \eqn{r_p}- and
+\eqn{l_p}-columns it did not pay at any size measured. Below
+\eqn{10^5} records, or without those columns, \code{parallel = TRUE}
+computes serially and says so in one message (the option
+\code{zarvo.parallel_min_records} moves the threshold; 0 always uses the
+workers).
 }
 \section{Field normalisation}{
 

@@ -20,6 +20,14 @@ test_that("parallel = TRUE gives the serial table under any future plan", {
   authors <- rep_len(c(1, 3, NA, 2), length(x))
   x[c(5, 500)] <- NA
   serial <- impact(x, by = by, years = years, authors = authors, now = 2025)
+  # below the size where workers pay, the table is serial and says so once
+  expect_message(small <- impact(x, by = by, years = years, authors = authors, now = 2025,
+                                 parallel = TRUE),
+                 "parallel = TRUE: computed serially", fixed = TRUE)
+  expect_identical(small, serial)
+  expect_message(impact(x, by = by, indices = c("h", "g"), parallel = TRUE),
+                 "records without them)", fixed = TRUE)
+  withr::local_options(zarvo.parallel_min_records = 0) # the workers at any size
   old <- future::plan(future::sequential)
   on.exit(future::plan(old), add = TRUE)
   expect_identical(impact(x, by = by, years = years, authors = authors, now = 2025,
