@@ -58,8 +58,6 @@ stratum_laws <- function(data, strata, counts, sep, min_stratum) {
   table <- table[o, , drop = FALSE]
   rownames(table) <- NULL
   law <- match(law, o)
-  # the law of each item: its stratum's, or the equal mixture of the laws of
-  # its strata (an item of k strata belongs to each with weight 1/k)
   list(row = asg$row, law = law, laws = table)
 }
 
@@ -93,13 +91,18 @@ weighted_pareto2 <- function(x, w) {
 # count above j is reachable, so the early steps update fewer states.
 pbinom_upper <- function(p, h) {
   J <- nrow(p)
+  n <- ncol(p)
   S <- c(list(rep(1, J)), rep(list(double(J)), h))
-  for (j in seq_len(ncol(p))) {
+  for (j in seq_len(n)) {
     pj <- p[, j]
     qj <- 1 - pj
     S[[h + 1L]] <- S[[h + 1L]] + S[[h]] * pj
-    if (h >= 2L) for (k in min(h, j + 1L):2L) S[[k]] <- S[[k]] * qj + S[[k - 1L]] * pj
-    S[[1L]] <- S[[1L]] * qj
+    # S[[k]] holds the count k - 1: none above j is reached yet, and none
+    # below h - (n - j) can still reach h, so those are left as they are
+    top <- min(h, j + 1L)
+    low <- max(2L, h - n + j + 1L)
+    if (top >= low) for (k in top:low) S[[k]] <- S[[k]] * qj + S[[k - 1L]] * pj
+    if (low <= 2L) S[[1L]] <- S[[1L]] * qj
   }
   S[[h + 1L]]
 }
@@ -122,9 +125,9 @@ mixed_tails <- function(ju, jh, start, size, law, surv, block = 8192L) {
       u <- ju[b]
       nmax <- max(size[u])
       p <- matrix(0, length(b), nmax)
-      slot <- sequence(size[u])
       rows <- sequence(size[u], from = start[u] + 1L)
-      p[cbind(rep.int(seq_along(b), size[u]), slot)] <- ph[law[rows]]
+      # item i of job r sits at [r, i]
+      p[(sequence(size[u]) - 1) * length(b) + rep.int(seq_along(b), size[u])] <- ph[law[rows]]
       out[b] <- pbinom_upper(p, hv)
     }
   }
@@ -216,13 +219,21 @@ hindex_mixed <- function(x, by, strata, level, na.rm, citations, sep, min_stratu
     stop_arg("the column ", citations, " must hold non-negative finite counts")
   fits <- stratum_laws(x, strata, counts, sep, min_stratum)
   laws <- fits$laws
-  # the law of each item: the equal mixture of the laws of its strata
-  key <- vapply(split(fits$law, fits$row), function(l) paste(sort(l), collapse = " "), "")
-  item_rows <- as.integer(names(key))
-  mixes <- unique(key)
-  mix_laws <- lapply(strsplit(mixes, " ", fixed = TRUE), as.integer)
+  # the law of each item: its stratum's, or the equal mixture of the laws
+  # of its strata; mixture l <= nrow(laws) is law l alone
+  nl <- nrow(laws)
+  per_item <- tabulate(fits$row, nbins = nrow(x))
   item_mix <- rep(NA_integer_, nrow(x))
-  item_mix[item_rows] <- match(key, mixes)
+  one <- per_item[fits$row] == 1L
+  item_mix[fits$row[one]] <- fits$law[one]
+  mix_laws <- as.list(seq_len(nl))
+  if (!all(one)) {
+    key <- vapply(split(fits$law[!one], fits$row[!one]),
+                  function(l) paste(sort(l), collapse = " "), "")
+    mixes <- unique(key)
+    mix_laws <- c(mix_laws, lapply(strsplit(mixes, " ", fixed = TRUE), as.integer))
+    item_mix[as.integer(names(key))] <- nl + match(key, mixes)
+  }
   unmodelled <- sum(is.na(item_mix) & !is.na(counts))
   if (unmodelled)
     message(sprintf("%d item%s without a value of %s left out", unmodelled,

@@ -130,6 +130,8 @@ reference_assign <- function(data, columns, sep) {
     if (is.factor(v)) v <- as.character(v)
     el <- field_elements(v, sep, b)
     if (!is.null(el$single)) {
+      # the values as the one cleaning of the table leaves them
+      v <- el$single
       if (is.list(v)) v <- vapply(v, function(e) if (length(e)) as.character(e[[1L]]) else NA_character_, "")
       cur <- v[row]
       if (is.character(cur)) {
