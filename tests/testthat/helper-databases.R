@@ -61,3 +61,13 @@ local_postgres <- function(env = parent.frame()) {
   }, envir = env)
   con
 }
+
+# An SQLite database in memory, closed when the calling test ends; skips
+# the test without dbplyr or RSQLite.
+local_sqlite <- function(env = parent.frame()) {
+  testthat::skip_if_not_installed("dbplyr")
+  testthat::skip_if_not_installed("RSQLite")
+  con <- DBI::dbConnect(RSQLite::SQLite(), ":memory:")
+  withr::defer(DBI::dbDisconnect(con), envir = env)
+  con
+}

@@ -38,10 +38,7 @@ expect_normalised_database_agrees <- function(con) {
 }
 
 test_that("impact(normalise =) on an SQLite table agrees with the in-memory table", {
-  skip_if_not_installed("dbplyr")
-  skip_if_not_installed("RSQLite")
-  con <- DBI::dbConnect(RSQLite::SQLite(), ":memory:")
-  on.exit(DBI::dbDisconnect(con))
+  con <- local_sqlite()
   expect_normalised_database_agrees(con)
 })
 
