@@ -165,5 +165,6 @@ bench-r: install
 	$(RSCRIPT) bench/model.R $(BENCH_DIR)
 	$(RSCRIPT) bench/memory.R $(BENCH_DIR)
 	$(RSCRIPT) bench/report.R $(BENCH_DIR) > $(BENCH_DIR)/report.md
+	$(RSCRIPT) bench/contenders.R $(BENCH_DIR)
 	$(RSCRIPT) bench/database.R $(BENCH_DIR)
 	$(RSCRIPT) bench/release.R $(BENCH_DIR)
