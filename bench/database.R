@@ -38,7 +38,11 @@ hand <- function(table, best = TRUE) paste0(
 if (requireNamespace("RPostgreSQL", quietly = TRUE)) {
   source("tests/testthat/helper-databases.R")
   pg <- function() {
-    con <- local_postgres()
+    con <- tryCatch(local_postgres(), condition = function(e) NULL)
+    if (is.null(con)) {
+      message("no PostgreSQL server for the benchmark (initdb, pg_ctl): skipped")
+      return(invisible())
+    }
     server_time <- function(query) {
       plan <- DBI::dbGetQuery(con, paste("EXPLAIN (ANALYZE, BUFFERS)", query))[[1L]]
       list(t = as.numeric(sub(".*Execution Time: ([0-9.]+) ms.*", "\\1",
