@@ -281,7 +281,8 @@ impact <- function(x, by = NULL, p = 2, na.rm = FALSE, years = NULL,
                            until = until, counting = counting, sorted = is.null(normalise))
     if (!is.null(normalise))
       out <- normalised_database(x, out, by, citations, normalise, min_reference,
-                                 years = years, since = since, until = until)
+                                 years = years, since = since, until = until,
+                                 reference_table = reference_table, sep = sep)
     return(out)
   }
   if (is.data.frame(x))

@@ -8,11 +8,28 @@
 # impact() by the unit columns `by`.  The reference sets hold every item;
 # the units sum over the items of the window since..until of `years`.
 normalised_database <- function(x, main, by, citations, normalise, min_reference,
-                                years = NULL, since = NULL, until = NULL) {
+                                years = NULL, since = NULL, until = NULL,
+                                reference_table = NULL, sep = ";") {
   tbl_cols <- colnames(x)
   normalise <- check_normalise(normalise, tbl_cols)
   min_reference <- check_min_reference(min_reference)
   .data <- dplyr::.data
+  hint <- paste0("collect the table first, e.g. d <- dplyr::collect(tbl), then ",
+                 "impact(d, ..., normalise = c(", paste0("\"", normalise, "\"", collapse = ", "),
+                 "))")
+  if (!is.null(reference_table))
+    stop_arg("reference_table cannot be used with a database table: ", hint)
+  # a multi-valued field is split in memory only
+  if (is.character(sep) && length(sep) == 1L && !is.na(sep) && nzchar(sep) &&
+      !grepl("[%_\\]", sep))
+    for (b in normalise) {
+      if (!is_multi_field(b, sep)) next
+      pattern <- paste0("%", sep, "%")
+      hit <- dplyr::collect(utils::head(dplyr::filter(x, .data[[b]] %LIKE% !!pattern), 1L))
+      if (nrow(hit))
+        stop_arg("normalise: the column \"", b, "\" holds several values separated by \"",
+                 sep, "\", which are split in memory only: ", hint)
+    }
   keys <- if (length(by)) by else ".one"
   if (!length(by)) x <- dplyr::mutate(x, .one = 1L)
   base <- dplyr::transmute(x, dplyr::across(dplyr::all_of(unique(c(keys, normalise)))),

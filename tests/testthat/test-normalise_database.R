@@ -29,6 +29,16 @@ expect_normalised_database_agrees <- function(con) {
                                   indices = "items", min_reference = 1, na.rm = TRUE,
                                   since = 2019, now = 2025))
   expect_equal(as.data.frame(dplyr::collect(q)), want, tolerance = 1e-12)
+  # what the database cannot split or hold is refused, with the way out
+  M2 <- M
+  M2$WC[1] <- "A;B"
+  DBI::dbWriteTable(con, "works2", M2, overwrite = TRUE)
+  tb2 <- dplyr::tbl(con, "works2")
+  expect_error(impact(tb2, by = "AU", citations = "TC", normalise = "WC", na.rm = TRUE),
+               paste("the column \"WC\" holds several values separated by \";\", which are",
+                     "split in memory only: collect the table first"), fixed = TRUE)
+  expect_error(impact(tb, by = "AU", citations = "TC", normalise = "WC", reference_table = M),
+               "reference_table cannot be used with a database table", fixed = TRUE)
   one <- as.data.frame(dplyr::collect(impact(tb, citations = "TC", normalise = "WC",
                                              indices = "items", na.rm = TRUE)))
   M$one <- "all"
