@@ -117,9 +117,10 @@ mixed_tails <- function(ju, jh, start, size, law, surv, block = 8192L) {
   if (!length(live)) return(out)
   # blocks of jobs of the same h and similar numbers of items
   o <- live[order(jh[live], size[ju[live]], method = "radix")]
-  grp <- jh[o]
-  for (hv in unique(grp)) {
-    idx <- o[grp == hv]
+  by_h <- split(o, jh[o])
+  for (g in names(by_h)) {
+    idx <- by_h[[g]]
+    hv <- as.integer(g)
     ph <- surv[, hv + 1L]
     for (b in split(idx, ceiling(seq_along(idx) / block))) {
       u <- ju[b]
@@ -143,7 +144,7 @@ mixed_rows <- function(size, law, surv, h, level, tol = 1e-16) {
   start <- cumsum(size) - size
   unit <- rep.int(seq_len(m), size)
   mean_at <- function(t, var = FALSE) {
-    p <- surv[cbind(law, rep.int(t, size) + 1)]
+    p <- surv[law + rep.int(t, size) * nrow(surv)]
     if (var) sum_by(p * (1 - p), unit, m) else sum_by(p, unit, m)
   }
   # the window starts around the median of H, near the largest t with
