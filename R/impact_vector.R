@@ -28,9 +28,12 @@ impact_vector <- function(x, by, p, na.rm, years, authors, now, indices, paralle
     if (!is.null(cols)) cols[] <- lapply(cols, function(v) v[keep])
     n <- length(x)
   }
-  if (n && !all(is.na(x))) {
-    rng <- range(x, na.rm = TRUE)
-    if (rng[1L] < 0 || rng[2L] == Inf)
+  if (n) {
+    # the extremes by the primitives (range() copies its argument first);
+    # with every count missing they are Inf and -Inf, and nothing is checked
+    lo <- suppressWarnings(min(x, na.rm = TRUE))
+    hi <- suppressWarnings(max(x, na.rm = TRUE))
+    if (lo <= hi && (lo < 0 || hi == Inf))
       check_count_values(x[!is.na(x)], x0 = x, where = group_where(cols))
   }
 
