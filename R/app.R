@@ -87,7 +87,7 @@ app_ui <- function() {
         width = 3,
         shiny::radioButtons("source", "Data", c(
           "Sample: bibliometrix-style table (biblio)" = "sample",
-          "Sample: Scopus CSV export" = "scopus",
+          "Sample: Scopus CSV export, as exported" = "scopus",
           "Upload a CSV file" = "upload")),
         shiny::conditionalPanel(
           "input.source == 'upload'",
@@ -138,7 +138,7 @@ app_read <- function(path) {
 app_data <- function(source, file, dirs = NULL) {
   switch(source,
          sample = ZARVO::biblio,
-         scopus = app_read(system.file("extdata", "scopus_sample.csv", package = "ZARVO")),
+         scopus = app_read(system.file("extdata", "scopus_export.csv", package = "ZARVO")),
          upload = {
            if (is.null(file)) stop("choose a CSV file to upload")
            app_read(app_upload_path(file, dirs))
@@ -249,14 +249,24 @@ app_server <- function(input, output, session) {
   table <- shiny::reactive({
     d <- data()
     s <- settings()
+    # what impact() says about the data (items left out, values cleaned)
+    # goes to the page, not to the server's console
+    notes <- character()
     shiny::withProgress(message = "Computing the table", value = 0.3, {
-      res <- need_ok(suppressMessages(impact(
+      res <- need_ok(withCallingHandlers(impact(
         d, by = s$by, citations = s$citations, years = s$years, sep = s$sep,
         counting = s$counting, since = s$since, until = s$until, p = s$p,
-        indices = s$indices, normalise = s$normalise)))
+        indices = s$indices, normalise = s$normalise),
+        message = function(m) {
+          lines <- trimws(strsplit(conditionMessage(m), "\n", fixed = TRUE)[[1L]])
+          notes <<- c(notes, lines[nzchar(lines)])
+          invokeRestart("muffleMessage")
+        }))
       shiny::incProgress(0.7)
     })
-    as.data.frame(res)
+    res <- as.data.frame(res)
+    attr(res, "notes") <- unique(notes)
+    res
   })
   table_ok <- quiet(table)
 
@@ -272,7 +282,8 @@ app_server <- function(input, output, session) {
                 if (undated == 1L) "" else "s", if (undated == 1L) "has" else "have",
                 if (is.null(settings()$since))
                   "they count while the years are not narrowed, and the columns that need years are empty for their units"
-                else "narrowing the years leaves them out"))
+                else "narrowing the years leaves them out"),
+      app_notes(attr(tab, "notes")))
   })
 
   # why cells are empty, column by column

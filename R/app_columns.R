@@ -118,6 +118,12 @@ app_na_reasons <- function(tab, counting = "full", undated = 0L) {
 # A column of values: numbers, or a column left all empty.
 app_is_value <- function(v) is.numeric(v) || (is.logical(v) && all(is.na(v)))
 
+# The messages of impact() on the data, as a list under the status line.
+app_notes <- function(notes) {
+  if (!length(notes)) return(NULL)
+  shiny::tags$ul(class = "zarvo-note", lapply(notes, shiny::tags$li))
+}
+
 # HTML-escapes text for an attribute or a cell.
 app_escape <- function(x) {
   x <- gsub("&", "&amp;", x, fixed = TRUE)

@@ -73,6 +73,15 @@ test_that("the app computes, draws and downloads what impact() gives, in a brows
   wait_for("document.querySelectorAll('#table tbody tr').length > 1", "the first table")
   shot("1-sample.png")
 
+  # the shipped Scopus export as the database writes it: what impact() says
+  # about it (items left out, values cleaned) is in the page
+  js("document.querySelector(\"input[name='source'][value='scopus']\").click(); true")
+  wait_for("$('#status').text().indexOf('left out') >= 0", "the notes on the Scopus sample")
+  notes <- js("Array.from(document.querySelectorAll('#status li')).map(li => li.textContent)")
+  expect_true(any(grepl("[No author name available]", notes, fixed = TRUE)))
+  expect_true(any(grepl("item without Authors left out", notes, fixed = TRUE)))
+  shot("1b-scopus-sample.png")
+
   # upload the shipped Scopus-style CSV
   csv <- system.file("extdata", "scopus_sample.csv", package = "ZARVO")
   js("document.querySelector(\"input[name='source'][value='upload']\").click(); true")
