@@ -104,14 +104,16 @@ write.csv(res, file.path(outdir, "release.csv"), row.names = FALSE)
 
 # --- the table, and docs/performance.md ----------------------------------
 slow <- res[res$ratio > 1.15, ]
+this_commit <- tryCatch(system2("git", c("rev-parse", "--short", "HEAD"), stdout = TRUE,
+                                stderr = FALSE), error = function(e) "?", warning = function(w) "?")
 fmt <- function(v) formatC(v, format = "fg", digits = 3, big.mark = ",")
 head_of <- if (nrow(slow))
   c(sprintf("**SLOWER than %s by more than 15 %%:** %s", baseline,
             paste(sprintf("%s (%.2fx)", slow$figure, slow$ratio), collapse = "; ")), "")
 table <- c(
   head_of,
-  sprintf("This checkout against the previous landed release (%s), %s; medians of %d rounds of",
-          baseline, format(Sys.Date()), rounds),
+  sprintf("This checkout (%s) against the previous landed release (%s), %s; medians of %d rounds of",
+          this_commit, baseline, format(Sys.Date()), rounds),
   "fresh processes alternating between the two installations; load is the one-minute load",
   sprintf("average of the %d-core machine when the figure was taken.", parallel::detectCores()),
   "",
