@@ -59,7 +59,7 @@ note <- function(notes, kind, column = "", n = 1L, detail = NULL) {
   cur <- get0(kind, notes, inherits = FALSE) %||% list()
   at <- if (is.null(cur[[column]])) list(n = 0L, detail = NULL) else cur[[column]]
   at$n <- at$n + n
-  at$detail <- head(unique(c(at$detail, detail)), 3L)
+  at$detail <- utils::head(unique(c(at$detail, detail)), 3L)
   cur[[column]] <- at
   assign(kind, cur, envir = notes)
 }
@@ -92,7 +92,7 @@ note_placeholders <- function(notes, name, found) {
   if (!length(found)) return()
   tab <- sort(table(found), decreasing = TRUE)
   note(notes, "placeholder", name, length(found),
-       encodeString(head(names(tab), 3L), quote = "\""))
+       encodeString(utils::head(names(tab), 3L), quote = "\""))
 }
 
 # Text as valid UTF-8, marked as such: Latin-1 strings converted, bytes
@@ -113,7 +113,7 @@ clean_text <- function(v, name, notes = NULL) {
   bad <- which(!validUTF8(v))
   if (length(bad)) {
     v[bad] <- suppressWarnings(stringi::stri_enc_toutf8(v[bad], validate = TRUE))
-    note(notes, "encoding", name, length(bad), as.character(head(bad, 3L)))
+    note(notes, "encoding", name, length(bad), as.character(utils::head(bad, 3L)))
   }
   # marked as UTF-8 where the session's own encoding is another
   if (!isTRUE(l10n_info()[["UTF-8"]]) &&
@@ -210,9 +210,9 @@ clean_number <- function(v, name, what, notes = NULL, blank_zero = NULL) {
     }
     if (length(bad))
       stop_arg(what, ": column \"", name, "\" must hold numbers; it holds text such as ",
-               paste(encodeString(head(unique(v[bad]), 3L), quote = "\""), collapse = ", "),
+               paste(encodeString(utils::head(unique(v[bad]), 3L), quote = "\""), collapse = ", "),
                " (row", if (length(bad) > 1L) "s" else "", " ",
-               paste(head(bad, 3L), collapse = ", "), ")")
+               paste(utils::head(bad, 3L), collapse = ", "), ")")
     if (any(!is.na(num))) note(notes, "number", name)
     v <- num
   } else if (is.logical(v) && all(is.na(v))) {
