@@ -24,8 +24,9 @@ normalised_database <- function(x, main, by, citations, normalise, min_reference
       !grepl("[%_\\]", sep))
     for (b in normalise) {
       if (!is_multi_field(b, sep)) next
-      pattern <- paste0("%", sep, "%")
-      hit <- dplyr::collect(utils::head(dplyr::filter(x, .data[[b]] %LIKE% !!pattern), 1L))
+      # the SQL operator LIKE, which dbplyr passes through as it is
+      like <- as.call(list(as.name("%LIKE%"), as.name(b), paste0("%", sep, "%")))
+      hit <- dplyr::collect(utils::head(dplyr::filter(x, !!like), 1L))
       if (nrow(hit))
         stop_arg("normalise: the column \"", b, "\" holds several values separated by \"",
                  sep, "\", which are split in memory only: ", hint)
