@@ -167,4 +167,5 @@ bench-r: install
 	$(RSCRIPT) bench/report.R $(BENCH_DIR) > $(BENCH_DIR)/report.md
 	$(RSCRIPT) bench/contenders.R $(BENCH_DIR)
 	$(RSCRIPT) bench/database.R $(BENCH_DIR)
+	$(RSCRIPT) bench/read_works.R $(BENCH_DIR)
 	$(RSCRIPT) bench/release.R $(BENCH_DIR)

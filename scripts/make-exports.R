@@ -34,7 +34,8 @@ draw_works <- function(n, seed = 1) {
   sources <- paste("Journal of", cap(word(n_so)), "Studies")
   sources[1] <- "Duodecim; Laaketieteellinen Aikakauskirja"
   k <- pmin(1L + rpois(n, 1.6), 12L)
-  who <- lapply(k, function(j) sample(n_auth, j, prob = rep(c(8, 1), length.out = n_auth)))
+  # some authors far more prolific than others
+  who <- lapply(k, function(j) unique(ceiling(n_auth * stats::runif(j)^2)))
   who[[1]] <- c(1L, 2L)
   types <- sample(c("Article", "Review", "Conference Paper", "Book Chapter", "Editorial"),
                   n, TRUE, prob = c(70, 10, 12, 5, 3))
