@@ -1,8 +1,10 @@
 #' ZARVO in the browser
 #'
 #' Starts a Shiny app that computes the table of [impact()] from a
-#' bibliographic export, without writing R: upload a CSV file (a Scopus
-#' export, or any table with a column of citation counts) or take one of
+#' bibliographic export, without writing R: upload the files of an export
+#' (Web of Science, Scopus, OpenAlex, Dimensions or Lens, in the formats
+#' of [read_works()], several pieces at once) or a CSV table with a column
+#' of citation counts, or take one of
 #' the shipped data sets, pick the unit (authors, sources, affiliations,
 #' countries: any column, split at the separator), the counting, a window
 #' of years and the columns, and download the table as CSV. Selecting a row
@@ -17,10 +19,15 @@
 #' once it is narrowed: at its full range, items without a year count too,
 #' and the page says how many there are.
 #'
-#' The app reads only the file that Shiny received from this browser
+#' Units may be names or, where the export has them, author ids (`AU_ID`,
+#' shown with the name the export gives most often for each); where the
+#' table has document types, a choice of them keeps those types only.
+#'
+#' The app reads only the files that Shiny received from this browser
 #' session: a path sent by the browser that lies anywhere else is refused.
-#' The uploaded file is only read as a table (`utils::read.csv()`); nothing
-#' in it is evaluated. Bad files and bad choices give a message in the page.
+#' The uploaded files are only read as text ([read_works()], or
+#' `utils::read.csv()` for a table of another layout; never `.rds` files);
+#' nothing in them is evaluated. Bad files and bad choices give a message in the page.
 #' In the downloaded CSV, a text cell (a unit's name) or a column name that
 #' begins with `=`, `+`, `-`, `@`, a tab or a carriage return gets a leading
 #' apostrophe, so that a spreadsheet shows it as text instead of evaluating
@@ -88,11 +95,13 @@ app_ui <- function() {
         shiny::radioButtons("source", "Data", c(
           "Sample: bibliometrix-style table (biblio)" = "sample",
           "Sample: Scopus CSV export, as exported" = "scopus",
-          "Upload a CSV file" = "upload")),
+          "Upload exports or a CSV file" = "upload")),
         shiny::conditionalPanel(
           "input.source == 'upload'",
-          shiny::fileInput("file", NULL, accept = c(".csv", "text/csv"),
-                       buttonLabel = "Choose CSV...")),
+          shiny::fileInput("file", NULL, multiple = TRUE,
+                           accept = c(".csv", "text/csv", ".txt", ".tsv", ".bib", ".ris",
+                                      ".json", ".jsonl"),
+                           buttonLabel = "Choose CSV...")),
         shiny::uiOutput("columns"),
         shiny::textInput("sep", "Separator of names in a cell", ";"),
         shiny::radioButtons("counting", "Counting", c("full", "fractional"), inline = TRUE),
@@ -126,11 +135,26 @@ app_ui <- function() {
   )
 }
 
-# Reads an uploaded CSV file as a table of text and numbers; nothing in it
-# is evaluated.
+# Reads uploaded files as one table of text and numbers; nothing in them is
+# evaluated. Exports of the known databases (several pieces at once) are
+# read by read_works(); a single file of another layout as a CSV table.
+# Both go through the cleaning of read_works().
 app_read <- function(path) {
-  d <- utils::read.csv(path, check.names = FALSE, stringsAsFactors = FALSE,
-                       strip.white = TRUE, na.strings = c("", "NA"))
+  if (any(grepl("\\.rds$", path, ignore.case = TRUE)))
+    stop("the app reads text exports only, not .rds files", call. = FALSE)
+  known <- vapply(path, function(p)
+    !inherits(tryCatch(guess_format(decode_export(p)$text, p), error = function(e) e), "error"),
+    TRUE)
+  d <- if (all(known)) {
+    suppressMessages(read_works(path))
+  } else if (length(path) == 1L) {
+    raw <- utils::read.csv(path, check.names = FALSE, stringsAsFactors = FALSE,
+                           strip.white = TRUE, na.strings = c("", "NA"))
+    suppressMessages(normalise_works(raw, ";"))
+  } else {
+    stop("several files must all be exports of Web of Science, Scopus, OpenAlex, ",
+         "Dimensions or Lens", call. = FALSE)
+  }
   if (!nrow(d)) stop("the file holds no rows")
   d
 }
@@ -141,8 +165,29 @@ app_data <- function(source, file, dirs = NULL) {
          scopus = app_read(system.file("extdata", "scopus_export.csv", package = "ZARVO")),
          upload = {
            if (is.null(file)) stop("choose a CSV file to upload")
-           app_read(app_upload_path(file, dirs))
+           # each file checked on its own; anything else is refused as a whole
+           several <- is.data.frame(file) && nrow(file) > 1L && nrow(file) <= 50L
+           app_read(if (several) vapply(seq_len(nrow(file)), function(i)
+                      app_upload_path(file[i, , drop = FALSE], dirs), "")
+                    else app_upload_path(file, dirs))
          })
+}
+
+# The choice of document types, where the table has a column of them.
+app_types_input <- function(d) {
+  col <- intersect(type_columns, names(d))[1L]
+  if (is.na(col)) return(NULL)
+  v <- sort(unique(clean_text(as.character(d[[col]]), col)))
+  if (length(v) < 2L || length(v) > 200L) return(NULL)
+  shiny::selectInput("types", "Document types (all when empty)", v, NULL, multiple = TRUE)
+}
+
+# The types chosen in the browser, kept only where they are types of `d`.
+app_types <- function(d, chosen) {
+  col <- intersect(type_columns, names(d))[1L]
+  if (is.na(col) || !is.character(chosen) || !length(chosen)) return(NULL)
+  chosen <- intersect(chosen, unique(clean_text(as.character(d[[col]]), col)))
+  if (length(chosen)) chosen
 }
 
 # A column of the table that impact() recognises, or the first that fits.
@@ -157,8 +202,10 @@ app_guess <- function(d, what) {
   if (length(fits)) fits[1L] else ""
 }
 
-# The items of the unit `unit` in field `by` (at `sep`), within `keep`.
-app_unit_items <- function(d, by, sep, unit, keep) {
+# The items of the unit `unit` in field `by` (at `sep`), within `keep` and
+# of the document types `types` (NULL: all).
+app_unit_items <- function(d, by, sep, unit, keep, types = NULL) {
+  keep <- keep & keep_types(d, types)
   el <- field_elements(d[[by]], if (nzchar(sep)) sep else NULL, by)
   items <- if (!is.null(el$single)) which(el$single == unit)
            else unique(el$item[el$value == unit])
@@ -189,7 +236,8 @@ app_server <- function(input, output, session) {
       shiny::selectInput("years", "Year of publication", c("(none)" = "", cols),
                      app_guess(d, "years")),
       shiny::selectInput("normalise", "Normalise by (reference sets)", cols, NULL,
-                         multiple = TRUE)
+                         multiple = TRUE),
+      app_types_input(d)
     )
   })
 
@@ -238,7 +286,8 @@ app_server <- function(input, output, session) {
     # the reference-set columns: names of the table's columns only
     norm <- input$normalise
     norm <- if (is.character(norm)) intersect(norm, setdiff(names(d), input$citations))
-    list(citations = input$citations, by = input$by,
+    types <- app_types(d, input$types)
+    list(citations = input$citations, by = input$by, types = types,
          normalise = if (length(norm)) norm,
          years = if (!is.null(y)) input$years else FALSE,
          sep = if (nzchar(input$sep)) input$sep else NULL,
@@ -256,7 +305,7 @@ app_server <- function(input, output, session) {
       res <- need_ok(withCallingHandlers(impact(
         d, by = s$by, citations = s$citations, years = s$years, sep = s$sep,
         counting = s$counting, since = s$since, until = s$until, p = s$p,
-        indices = s$indices, normalise = s$normalise),
+        indices = s$indices, normalise = s$normalise, types = s$types),
         message = function(m) {
           lines <- trimws(strsplit(conditionMessage(m), "\n", fixed = TRUE)[[1L]])
           notes <<- c(notes, lines[nzchar(lines)])
@@ -320,7 +369,7 @@ app_server <- function(input, output, session) {
     y <- years()
     if (!is.null(y) && !is.null(s$since))
       keep <- !is.na(y) & y >= s$since & y <= s$until
-    items <- app_unit_items(d, s$by, s$sep %||% "", unit, keep)
+    items <- app_unit_items(d, s$by, s$sep %||% "", unit, keep, s$types)
     x <- suppressWarnings(as.numeric(d[[s$citations]][items]))
     list(unit = unit, x = x[!is.na(x)], row = tab[i, , drop = FALSE],
          pool = suppressWarnings(as.numeric(d[[s$citations]][keep])))

@@ -20,8 +20,10 @@ Does not return while the app runs (see \code{\link[shiny:runApp]{shiny::runApp(
 }
 \description{
 Starts a Shiny app that computes the table of \code{\link[=impact]{impact()}} from a
-bibliographic export, without writing R: upload a CSV file (a Scopus
-export, or any table with a column of citation counts) or take one of
+bibliographic export, without writing R: upload the files of an export
+(Web of Science, Scopus, OpenAlex, Dimensions or Lens, in the formats
+of \code{\link[=read_works]{read_works()}}, several pieces at once) or a CSV table with a column
+of citation counts, or take one of
 the shipped data sets, pick the unit (authors, sources, affiliations,
 countries: any column, split at the separator), the counting, a window
 of years and the columns, and download the table as CSV. Selecting a row
@@ -37,10 +39,15 @@ when it has no year column). The years window filters the items only
 once it is narrowed: at its full range, items without a year count too,
 and the page says how many there are.
 
-The app reads only the file that Shiny received from this browser
+Units may be names or, where the export has them, author ids (\code{AU_ID},
+shown with the name the export gives most often for each); where the
+table has document types, a choice of them keeps those types only.
+
+The app reads only the files that Shiny received from this browser
 session: a path sent by the browser that lies anywhere else is refused.
-The uploaded file is only read as a table (\code{utils::read.csv()}); nothing
-in it is evaluated. Bad files and bad choices give a message in the page.
+The uploaded files are only read as text (\code{\link[=read_works]{read_works()}}, or
+\code{utils::read.csv()} for a table of another layout; never \code{.rds} files);
+nothing in them is evaluated. Bad files and bad choices give a message in the page.
 In the downloaded CSV, a text cell (a unit's name) or a column name that
 begins with \code{=}, \code{+}, \code{-}, \code{@}, a tab or a carriage return gets a leading
 apostrophe, so that a spreadsheet shows it as text instead of evaluating

@@ -89,24 +89,25 @@ test_that("the app computes, draws and downloads what impact() gives, in a brows
   doc <- b$DOM$getDocument()
   node <- b$DOM$querySelector(doc$root$nodeId, "#file")
   b$DOM$setFileInputFiles(files = list(csv), nodeId = node$nodeId)
-  wait_for("$('#citations').length > 0 && $('#citations').val() === 'Cited by'",
+  # read as an export: the columns of the works table
+  wait_for("$('#citations').length > 0 && $('#citations').val() === 'TC'",
            "the recognised columns")
-  # choose the authors as the unit
-  js("$('#by')[0].selectize.setValue('Affiliations'); true")
-  wait_for("$('#table th').text().indexOf('Affiliations') >= 0", "the table by affiliation")
-  js("$('#by')[0].selectize.setValue('Authors'); true")
-  wait_for("$('#table th').text().indexOf('Authors') >= 0 && $('#table tbody tr').length > 1",
+  # choose the institutions, then the authors as the unit
+  js("$('#by')[0].selectize.setValue('AU_UN'); true")
+  wait_for("$('#table th').text().indexOf('AU_UN') >= 0", "the table by institution")
+  js("$('#by')[0].selectize.setValue('AU'); true")
+  wait_for("$('#table th').text().indexOf('AU') >= 0 && $('#table tbody tr').length > 1",
            "the table by author")
   shot("2-uploaded.png")
 
   scopus <- app_read(csv)
-  want <- as.data.frame(suppressMessages(impact(scopus, by = "Authors", citations = "Cited by",
-                                               years = "Year",
+  want <- as.data.frame(suppressMessages(impact(scopus, by = "AU", citations = "TC",
+                                               years = "PY",
                                                indices = app_default_indices)))
   got <- rows()
   expect_length(got, 3)
   for (i in 1:3) {
-    expect_identical(got[[i]][[1]], want$Authors[i])
+    expect_identical(got[[i]][[1]], want$AU[i])
     expect_identical(as.numeric(got[[i]][[which(names(want) == "items")]]), want$items[i])
     expect_identical(as.numeric(got[[i]][[which(names(want) == "h")]]), want$h[i])
   }
@@ -121,7 +122,7 @@ test_that("the app computes, draws and downloads what impact() gives, in a brows
                   "document.querySelector(s).src.startsWith('data:image/png'))"),
            "the plots of the selected row")
   wait_for("$('#model_text').text().indexOf('percentile') >= 0", "the model view")
-  expect_match(js("$('#record_title').text()"), want$Authors[1], fixed = TRUE)
+  expect_match(js("$('#record_title').text()"), want$AU[1], fixed = TRUE)
   shot("3-selected.png")
 
   # what the reader sees: readable headers whose tooltip is the definition,
@@ -166,13 +167,13 @@ test_that("the app computes, draws and downloads what impact() gives, in a brows
   expect_equal(down, want, tolerance = 1e-12, ignore_attr = TRUE)
 
   # normalise by year: the table gains the field-normalised columns of impact()
-  js("$('#normalise')[0].selectize.setValue(['Year']); true")
+  js("$('#normalise')[0].selectize.setValue(['PY']); true")
   # (the header shows the column's label, MNCS)
   wait_for("$('#table th').text().indexOf('MNCS') >= 0", "the normalised columns")
   text <- js("fetch(document.getElementById('download').href).then(r => r.text())")
   down <- utils::read.csv(text = text, check.names = FALSE, stringsAsFactors = FALSE)
-  norm <- as.data.frame(suppressMessages(impact(scopus, by = "Authors", citations = "Cited by",
-                                               years = "Year", normalise = "Year",
+  norm <- as.data.frame(suppressMessages(impact(scopus, by = "AU", citations = "TC",
+                                               years = "PY", normalise = "PY",
                                                indices = app_default_indices)))
   expect_equal(down, norm, tolerance = 1e-12, ignore_attr = TRUE)
   js("$('#normalise')[0].selectize.setValue([]); true")
@@ -252,4 +253,29 @@ test_that("the app computes, draws and downloads what impact() gives, in a brows
   down <- utils::read.csv(text = text, check.names = FALSE, stringsAsFactors = FALSE)
   expect_equal(down$items, c(3, 2))
   shot("6-undated.png")
+
+  # two pieces of one export at once, the units by author id, the articles
+  pieces <- system.file("extdata", c("scopus_export.csv", "scopus_export.ris"), package = "ZARVO")
+  doc <- b$DOM$getDocument()
+  node <- b$DOM$querySelector(doc$root$nodeId, "#file")
+  b$DOM$setFileInputFiles(files = as.list(pieces), nodeId = node$nodeId)
+  wait_for("$('#by').length > 0 && $('#by')[0].selectize.options['AU_ID'] !== undefined",
+           "the columns of the pieces")
+  js("$('#by')[0].selectize.setValue('AU_ID'); true")
+  works <- suppressMessages(read_works(pieces))
+  for (types in list(NULL, "Article")) {
+    if (!is.null(types)) {
+      wait_for("$('#types').length > 0", "the choice of document types")
+      js("$('#types')[0].selectize.setValue(['Article']); true")
+    }
+    want <- suppressMessages(impact(works, by = "AU_ID", years = "PY", types = types,
+                                    indices = app_default_indices))
+    wait_for(sprintf("$('#status').text().indexOf('%d rows, one per value of \"AU_ID\"') >= 0",
+                     nrow(want)), "the table by author id")
+    text <- js("fetch(document.getElementById('download').href).then(r => r.text())")
+    down <- utils::read.csv(text = text, check.names = FALSE, stringsAsFactors = FALSE,
+                            colClasses = c(AU_ID = "character"))
+    expect_equal(down, as.data.frame(want), tolerance = 1e-12, ignore_attr = TRUE)
+  }
+  shot("7-pieces-by-id.png")
 })
