@@ -145,17 +145,29 @@ app_read <- function(path) {
   known <- vapply(path, function(p)
     !inherits(tryCatch(guess_format(decode_export(p)$text, p), error = function(e) e), "error"),
     TRUE)
+  # what reading says (values cleaned, duplicates left out) goes to the page
+  notes <- character()
+  said <- function(m) {
+    lines <- trimws(strsplit(conditionMessage(m), "\n", fixed = TRUE)[[1L]])
+    notes <<- c(notes, lines[nzchar(lines)])
+    invokeRestart("muffleMessage")
+  }
   d <- if (all(known)) {
-    suppressMessages(read_works(path))
+    withCallingHandlers(read_works(path), message = said)
   } else if (length(path) == 1L) {
     raw <- utils::read.csv(path, check.names = FALSE, stringsAsFactors = FALSE,
                            strip.white = TRUE, na.strings = c("", "NA"))
-    suppressMessages(normalise_works(raw, ";"))
+    nt <- new_notes()
+    out <- normalise_works(raw, ";", nt)
+    withCallingHandlers(say_notes(nt), message = said)
+    out
   } else {
     stop("several files must all be exports of Web of Science, Scopus, OpenAlex, ",
          "Dimensions or Lens", call. = FALSE)
   }
   if (!nrow(d)) stop("the file holds no rows")
+  # the lines that only name the files read are left to the status line
+  attr(d, "notes") <- notes[!grepl("^[^ ]+: [A-Z][A-Za-z ]+( \\(.*\\))?$", notes)]
   d
 }
 
@@ -300,7 +312,7 @@ app_server <- function(input, output, session) {
     s <- settings()
     # what impact() says about the data (items left out, values cleaned)
     # goes to the page, not to the server's console
-    notes <- character()
+    notes <- attr(d, "notes") %||% character()
     shiny::withProgress(message = "Computing the table", value = 0.3, {
       res <- need_ok(withCallingHandlers(impact(
         d, by = s$by, citations = s$citations, years = s$years, sep = s$sep,

@@ -79,7 +79,7 @@ test_that("the app computes, draws and downloads what impact() gives, in a brows
   wait_for("$('#status').text().indexOf('left out') >= 0", "the notes on the Scopus sample")
   notes <- js("Array.from(document.querySelectorAll('#status li')).map(li => li.textContent)")
   expect_true(any(grepl("[No author name available]", notes, fixed = TRUE)))
-  expect_true(any(grepl("item without Authors left out", notes, fixed = TRUE)))
+  expect_true(any(grepl("item without AU left out", notes, fixed = TRUE)))
   shot("1b-scopus-sample.png")
 
   # upload the shipped Scopus-style CSV
