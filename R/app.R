@@ -55,13 +55,13 @@ zarvo_app <- function(port = NULL, launch.browser = interactive(), host = "127.0
 }
 
 # Stops with the install command where the app's packages are missing.
-app_packages <- function(have = function(p) requireNamespace(p, quietly = TRUE)) {
+app_packages <- function(have = function(p) requireNamespace(p, quietly = TRUE), call = parent.frame()) {
   need <- c("shiny", "bslib", "DT")
   miss <- need[!vapply(need, have, TRUE)]
   if (length(miss))
     stop_arg("zarvo_app() needs the package", if (length(miss) > 1L) "s", " ",
              paste(miss, collapse = ", "), ": install ", if (length(miss) > 1L) "them" else "it",
-             " with install.packages(c(", paste0("\"", miss, "\"", collapse = ", "), "))")
+             " with install.packages(c(", paste0("\"", miss, "\"", collapse = ", "), "))", call = call)
   invisible(TRUE)
 }
 

@@ -179,13 +179,13 @@ split_field <- function(v, sep, name, notes = NULL) {
 # The names in a cell of a list-column: a character vector as it is, or the
 # name column of a data frame (OpenAlex works tables hold the authors of a
 # work in one).
-list_cell_names <- function(cell, name) {
+list_cell_names <- function(cell, name, call = parent.frame()) {
   if (is.data.frame(cell)) {
     col <- intersect(frame_name_columns, names(cell))
     if (!length(col)) col <- names(cell)[vapply(cell, is.character, TRUE)][1L]
     if (is.na(col[1L]))
       stop_arg("by: the data frames in column \"", name, "\" have no name column (",
-               paste(frame_name_columns, collapse = ", "), ")")
+               paste(frame_name_columns, collapse = ", "), ")", call = call)
     cell <- cell[[col[1L]]]
   }
   as.character(unlist(cell, use.names = FALSE))
@@ -195,7 +195,7 @@ list_cell_names <- function(cell, name) {
 # (a note names the column); otherwise an error that lists the first values
 # that are not.  A column of a layout that writes zero as empty (Scopus's
 # "Cited by") has its empty counts as 0, with a note.
-clean_number <- function(v, name, what, notes = NULL, blank_zero = NULL) {
+clean_number <- function(v, name, what, notes = NULL, blank_zero = NULL, call = parent.frame()) {
   if (is.factor(v)) v <- as.character(v)
   if (is.character(v)) {
     v <- clean_text(v, name)
@@ -212,7 +212,7 @@ clean_number <- function(v, name, what, notes = NULL, blank_zero = NULL) {
       stop_arg(what, ": column \"", name, "\" must hold numbers; it holds text such as ",
                paste(encodeString(utils::head(unique(v[bad]), 3L), quote = "\""), collapse = ", "),
                " (row", if (length(bad) > 1L) "s" else "", " ",
-               paste(utils::head(bad, 3L), collapse = ", "), ")")
+               paste(utils::head(bad, 3L), collapse = ", "), ")", call = call)
     if (any(!is.na(num))) note(notes, "number", name)
     v <- num
   } else if (is.logical(v) && all(is.na(v))) {
@@ -232,15 +232,15 @@ clean_number <- function(v, name, what, notes = NULL, blank_zero = NULL) {
 # the unit fields as NA, numbers stored as text in the known count and year
 # columns read as numbers.  Multi-valued fields are rewritten with their
 # elements cleaned and joined by `sep`.
-normalise_works <- function(d, sep = ";", notes = NULL) {
+normalise_works <- function(d, sep = ";", notes = NULL, call = parent.frame()) {
   for (j in seq_along(d)) {
     name <- names(d)[j]
     v <- d[[j]]
     k <- field_key(name)
     if (k %in% field_key(c(frame_columns$citations, "Z9", "Times cited", "Citing Works Count"))) {
-      d[[j]] <- clean_number(v, name, "citations", notes)
+      d[[j]] <- clean_number(v, name, "citations", notes, call = call)
     } else if (k %in% field_key(c(frame_columns$years, "PubYear", "Publication Year"))) {
-      d[[j]] <- clean_number(v, name, "years", notes)
+      d[[j]] <- clean_number(v, name, "years", notes, call = call)
     } else if (is.character(v) || is.factor(v)) {
       if (k %in% multi_fields) {
         el <- split_field(v, sep, name, notes)
@@ -260,16 +260,16 @@ type_columns <- c("DT", "Document Type", "Document.Type", "type", "Publication T
 
 # Which items are of the document types `types` (as the export writes them,
 # matched without case); a note counts the others.
-keep_types <- function(data, types, notes = NULL) {
+keep_types <- function(data, types, notes = NULL, call = parent.frame()) {
   n <- nrow(data)
   if (is.null(types)) return(rep(TRUE, n))
   if (!is.character(types) || !length(types) || anyNA(types))
     stop_arg("types must be NULL or a character vector of document types, such as ",
-             "c(\"Article\", \"Review\")")
+             "c(\"Article\", \"Review\")", call = call)
   col <- intersect(type_columns, names(data))[1L]
   if (is.na(col))
     stop_arg("types needs the document types of the items: the table has none of the ",
-             "columns ", paste0("\"", type_columns, "\"", collapse = ", "))
+             "columns ", paste0("\"", type_columns, "\"", collapse = ", "), call = call)
   dt <- tolower(clean_text(as.character(data[[col]]), col))
   keep <- !is.na(dt) & dt %in% tolower(stringi::stri_trim_both(types))
   out <- sum(!keep)

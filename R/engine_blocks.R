@@ -4,12 +4,12 @@
 # the future framework, so that the user's plan() decides where they run;
 # they come back as rows and are bound in record order.
 impact_blocks <- function(x, sizes, want, p, age, authors, na.rm, parallel = FALSE,
-                          block_items = getOption("zarvo.block_items", 2^18)) {
+                          block_items = getOption("zarvo.block_items", 2^18), call = parent.frame()) {
   m <- length(sizes)
   if (parallel) {
     if (!requireNamespace("future.apply", quietly = TRUE))
       stop_arg("parallel = TRUE needs the package future.apply: install it, ",
-               "then choose where the chunks run with future::plan()")
+               "then choose where the chunks run with future::plan()", call = call)
     # Workers pay only for the per-record native calls (r_p and l_p for
     # finite p) over many records: sending the chunks costs about 0.7 s
     # on local processes, the vector formulas of the other columns take
@@ -43,21 +43,25 @@ impact_blocks <- function(x, sizes, want, p, age, authors, na.rm, parallel = FAL
   })
   chunk <- function(b) list(x = x[b$items], sizes = sizes[b$recs], age = age[b$items],
                             authors = authors[b$items])
-  if (length(blocks) == 1L) return(impact_chunk(chunk(blocks[[1L]]), want, p, na.rm))
-  rows <- if (parallel)
-    future.apply::future_lapply(lapply(blocks, chunk), impact_chunk, want = want,
-                                p = p, na.rm = na.rm, future.seed = NULL)
+  if (length(blocks) == 1L) return(impact_chunk(chunk(blocks[[1L]]), want, p, na.rm, call = call))
+  if (parallel) {
+    # the workers get the name of the user's function, not the frame that
+    # holds it (a call among the arguments would be evaluated on the way)
+    at <- as.character(error_call(call)[[1L]])
+    rows <- future.apply::future_lapply(lapply(blocks, chunk), impact_chunk, want = want,
+                                        p = p, na.rm = na.rm, call = at, future.seed = NULL)
+  }
   res <- lapply(stats::setNames(want, want), function(w) double(m))
   for (j in seq_along(blocks)) {
-    tab <- if (parallel) rows[[j]] else impact_chunk(chunk(blocks[[j]]), want, p, na.rm)
+    tab <- if (parallel) rows[[j]] else impact_chunk(chunk(blocks[[j]]), want, p, na.rm, call = call)
     for (w in want) res[[w]][blocks[[j]]$recs] <- tab[[w]]
   }
   structure(res, class = "data.frame", row.names = .set_row_names(m))
 }
 
 # One block of records for impact_blocks().
-impact_chunk <- function(ch, want, p, na.rm) {
+impact_chunk <- function(ch, want, p, na.rm, call = parent.frame()) {
   m <- length(ch$sizes)
   lay <- make_layout(ch$x, rep.int(seq_len(m), ch$sizes), m)
-  impact_table(lay, want, p, ch$age, ch$authors, na.rm)
+  impact_table(lay, want, p, ch$age, ch$authors, na.rm, call = call)
 }

@@ -20,7 +20,7 @@ impact_aliases <- list(lp = c("lp_a", "lp_b"), linf = c("linf_a", "linf_b"))
 # The columns asked for by `indices` (names of columns, families or the
 # aliases "lp" and "linf"), in the order of the table; NULL asks for every
 # column that the given inputs allow.
-resolve_indices <- function(indices, has_years, has_authors) {
+resolve_indices <- function(indices, has_years, has_authors, call = parent.frame()) {
   fam <- impact_families
   all <- unlist(fam, use.names = FALSE)
   avail <- c(fam$counts, fam$step, fam$geometric, fam$established,
@@ -28,20 +28,20 @@ resolve_indices <- function(indices, has_years, has_authors) {
              if (has_years && has_authors) fam$years_authors)
   if (is.null(indices)) return(avail)
   if (!is.character(indices) || !length(indices) || anyNA(indices))
-    stop_arg("indices must be NULL or a character vector of column or family names")
+    stop_arg("indices must be NULL or a character vector of column or family names", call = call)
   known <- c(fam, impact_aliases)
   unknown <- setdiff(indices, c(all, names(known)))
   if (length(unknown))
     stop_arg("indices must name columns or families of impact(); unknown: ",
              paste0("\"", unknown, "\"", collapse = ", "), ". Families: ",
-             paste(names(fam), collapse = ", "))
+             paste(names(fam), collapse = ", "), call = call)
   wanted <- unique(unlist(lapply(indices, function(i) if (i %in% names(known)) known[[i]] else i)))
   lacking <- setdiff(wanted, avail)
   if (length(lacking)) {
     needs <- c(if (any(lacking %in% c(fam$years, fam$years_authors)) && !has_years) "years",
                if (any(lacking %in% c(fam$authors, fam$years_authors)) && !has_authors) "authors")
     stop_arg("indices ", paste0("\"", lacking, "\"", collapse = ", "), " need ",
-             paste(needs, collapse = " and "), ": give them to impact()")
+             paste(needs, collapse = " and "), ": give them to impact()", call = call)
   }
   all[all %in% wanted]
 }

@@ -33,7 +33,7 @@ batch_linf <- function(lay) {
 
 # The r_p- and l_p-indices for finite p need the routines' own geometry:
 # one native call per record, over the records split once.
-batch_rp_lp <- function(lay, p, rp = TRUE, lp = TRUE) {
+batch_rp_lp <- function(lay, p, rp = TRUE, lp = TRUE, call = parent.frame()) {
   m <- lay$m
   r_p <- a <- b <- double(m)
   records <- split.default(lay$x, structure(lay$gid, levels = as.character(seq_len(m)),
@@ -70,7 +70,7 @@ batch_rp_lp <- function(lay, p, rp = TRUE, lp = TRUE) {
     # the records out of range, and any whose result is not finite, by the
     # checks of lp_finite()
     for (i in cited[!direct[cited] | !is.finite(a[cited]) | !is.finite(b[cited])]) {
-      out <- lp_finite(records[[i]], lay$sizes[i], p)
+      out <- lp_finite(records[[i]], lay$sizes[i], p, call = call)
       a[i] <- out[1L]
       b[i] <- out[2L]
     }

@@ -38,13 +38,13 @@ sub_layout <- function(lay, keep) {
 # or a list of them or a data frame (one record per combination that
 # occurs).  Returns the checked vectors, named after the names of `by`
 # ("group" for a single unnamed vector, "group1", ... in an unnamed list).
-grouping_columns <- function(by, n) {
+grouping_columns <- function(by, n, call = parent.frame()) {
   if (is.null(by)) return(NULL)
   if (length(dim(by)) > 1L && !is.data.frame(by))
     stop_arg("by must be a vector, a factor, a list of them or a data frame, ",
-             "not a matrix: convert it with as.data.frame()")
+             "not a matrix: convert it with as.data.frame()", call = call)
   cols <- if (is.data.frame(by) || is.list(by) && !is.object(by)) as.list(by) else list(by)
-  if (!length(cols)) stop_arg("by must hold at least one grouping vector")
+  if (!length(cols)) stop_arg("by must hold at least one grouping vector", call = call)
   nm <- names(cols)
   if (is.null(nm)) nm <- character(length(cols))
   unnamed <- is.na(nm) | nm == ""
@@ -53,8 +53,8 @@ grouping_columns <- function(by, n) {
     v <- cols[[j]]
     what <- if (length(cols) == 1L && !is.list(by)) "by" else sprintf("by[[%d]]", j)
     if (!(is.atomic(v) || is.factor(v)) || length(dim(v)) > 1L)
-      stop_arg(what, " must be a vector or a factor")
-    if (length(v) != n) stop_arg(what, " must have the same length as x")
+      stop_arg(what, " must be a vector or a factor", call = call)
+    if (length(v) != n) stop_arg(what, " must have the same length as x", call = call)
   }
   names(cols) <- nm
   cols
@@ -68,12 +68,12 @@ grouping_columns <- function(by, n) {
 # and sorts last, and so does a missing count within its record.  Returns
 # the order `o`, the record of each item in that order (`gid`, 1..m), `m`
 # and the grouping values of each record (`labels`, a data frame).
-order_items <- function(cols, x, authors = NULL) {
+order_items <- function(cols, x, authors = NULL, call = parent.frame()) {
   n <- length(x)
   keys <- c(unname(cols), list(x), if (!is.null(authors)) list(authors))
   decreasing <- c(rep(FALSE, length(cols)), TRUE, if (!is.null(authors)) FALSE)
   o <- tryCatch(do.call(order, c(keys, list(decreasing = decreasing, method = "radix"))),
-                error = function(e) unreadable_text(cols, e))
+                error = function(e) unreadable_text(cols, e, call = call))
   if (!length(cols)) return(list(o = o, gid = rep.int(1L, n), m = 1L, labels = NULL))
   if (!n) {
     labels <- as.data.frame(lapply(cols, function(v) v[0L]), stringsAsFactors = FALSE,
@@ -157,7 +157,7 @@ at_rank <- function(lay, r) {
 # Stops with the unit value whose text R cannot compare (bytes that are not
 # valid in the session's encoding, and not marked as Latin-1 or bytes), or
 # passes the error `e` on when there is none.
-unreadable_text <- function(cols, e) {
+unreadable_text <- function(cols, e, call = parent.frame()) {
   for (j in seq_along(cols)) {
     v <- cols[[j]]
     if (!is.character(v)) next
@@ -165,7 +165,7 @@ unreadable_text <- function(cols, e) {
     if (is.na(bad)) next
     stop_arg("by holds text that is not valid UTF-8: ", encodeString(v[bad], quote = "\""),
              if (!is.null(names(cols)) && nzchar(names(cols)[j])) paste0(" in \"", names(cols)[j], "\""),
-             ": convert it first, e.g. with iconv(x, from = \"latin1\", to = \"UTF-8\")")
+             ": convert it first, e.g. with iconv(x, from = \"latin1\", to = \"UTF-8\")", call = call)
   }
   stop(e)
 }

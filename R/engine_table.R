@@ -5,7 +5,7 @@
 # `authors` are aligned with the laid-out items (NA where unknown); the
 # columns that need them use the items that have them (na.rm) or are NA for
 # a record that lacks one.
-impact_table <- function(lay, want, p, age = NULL, authors = NULL, na.rm = FALSE) {
+impact_table <- function(lay, want, p, age = NULL, authors = NULL, na.rm = FALSE, call = parent.frame()) {
   has <- function(...) any(c(...) %in% want)
   lay$whole <- all(lay$x == trunc(lay$x))
   res <- list()
@@ -20,7 +20,7 @@ impact_table <- function(lay, want, p, age = NULL, authors = NULL, na.rm = FALSE
   finite_p <- is.finite(p)
   if (has("rinf") || has("rp") && !finite_p) rinf <- batch_rinf(lay)
   geo <- if (finite_p && has("rp", "lp_a", "lp_b"))
-    batch_rp_lp(lay, p, rp = has("rp"), lp = has("lp_a", "lp_b"))
+    batch_rp_lp(lay, p, rp = has("rp"), lp = has("lp_a", "lp_b"), call = call)
   if (has("rp")) res$rp <- if (finite_p) geo$rp else rinf
   if (has("rinf")) res$rinf <- rinf
   linf <- if (has("linf_a", "linf_b", "maxprod") || has("lp_a", "lp_b") && !finite_p)

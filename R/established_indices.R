@@ -20,8 +20,8 @@ tapered_one <- function(x) {
 # number of leading items the index depends on, from the sorted record and
 # its h-index; the layout holds those alone, so that long records need no
 # temporaries of their full length.
-one_record <- function(x, na.rm, f, lead = NULL) {
-  x <- prepare_record(x, na.rm)
+one_record <- function(x, na.rm, f, lead = NULL, call = parent.frame()) {
+  x <- prepare_record(x, na.rm, call = call)
   if (is.null(x)) return(NA_real_)
   if (is.null(lead)) return(f(single_layout(x)))
   n <- length(x)

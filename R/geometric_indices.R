@@ -127,7 +127,7 @@ lp_in_range <- function(p, n, top, low) {
 # its powers stay normal doubles, on the counts divided by the largest one
 # where only the counts take them out of range, and on the log scale
 # otherwise.
-lp_finite <- function(x, n, p) {
+lp_finite <- function(x, n, p, call = parent.frame()) {
   top <- x[1L]
   if (!isTRUE(top > 0))
     return(.C(C_index_lp_finite, x, n, p, integer(n + 1L), out = double(2L), NAOK = TRUE)$out)
@@ -143,7 +143,7 @@ lp_finite <- function(x, n, p) {
   if (is.null(out) || !all(is.finite(out))) out <- lp_log_scale(x, n, p)
   if (!all(is.finite(out))) {
     warn_arg("the l_p-index for p = ", format(p), " is beyond the range of double precision; ",
-             "NA returned")
+             "NA returned", call = call)
     out <- c(NA_real_, NA_real_)
   }
   out

@@ -80,8 +80,8 @@ NULL
 
 # The arguments of the h-index distribution functions, recycled, with the
 # invalid parameter combinations flagged.
-hindex_setup <- function(v, n, shape, scale, vname) {
-  s <- dist_setup(v, vname, list(n = n, shape = shape, scale = scale))
+hindex_setup <- function(v, n, shape, scale, vname, call = parent.frame()) {
+  s <- dist_setup(v, vname, list(n = n, shape = shape, scale = scale), call = call)
   # beyond 2^53 whole numbers are no longer exact in double precision
   s$bad <- !s$na & !(s$n >= 0 & s$n == floor(s$n) & s$n <= 2^53 & s$shape > 0 &
                        is.finite(s$shape) & s$scale > 0 & is.finite(s$scale))

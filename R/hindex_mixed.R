@@ -16,7 +16,7 @@
 # the first j of them (level 0 pools every item); a stratum whose weight is
 # below `min_stratum`, or whose counts have no fit, takes the law of the
 # stratum one level up, the items that share its first columns.
-stratum_laws <- function(data, strata, counts, sep, min_stratum) {
+stratum_laws <- function(data, strata, counts, sep, min_stratum, call = parent.frame()) {
   asg <- reference_assign(data, strata, sep)
   ok <- !is.na(counts[asg$row])
   asg <- list(row = asg$row[ok], w = asg$w[ok], vals = lapply(asg$vals, function(v) v[ok]))
@@ -51,7 +51,7 @@ stratum_laws <- function(data, strata, counts, sep, min_stratum) {
   }
   if (anyNA(law))
     stop_arg("strata: the pooled counts of all items have no Pareto II fit; they are not ",
-             "more dispersed than a geometric sample")
+             "more dispersed than a geometric sample", call = call)
   table <- do.call(rbind, lapply(laws, as.data.frame, stringsAsFactors = FALSE))
   # the laws sorted by stratum; `law` follows
   o <- do.call(order, c(unname(as.list(table[strata])), list(method = "radix")))
@@ -201,24 +201,24 @@ mixed_rows <- function(size, law, surv, h, level, tol = 1e-16) {
 }
 
 # hindex_model() for a bibliographic table with `strata`.
-hindex_mixed <- function(x, by, strata, level, na.rm, citations, sep, min_stratum, peers) {
+hindex_mixed <- function(x, by, strata, level, na.rm, citations, sep, min_stratum, peers, call = parent.frame()) {
   cols <- names(x)
-  strata <- check_columns(strata, "strata", cols, several = TRUE)
+  strata <- check_columns(strata, "strata", cols, several = TRUE, call = call)
   if (!is.numeric(min_stratum) || length(min_stratum) != 1L || is.na(min_stratum) ||
       min_stratum < 2)
     stop_arg("min_stratum must be a single number of at least 2 (the least number of ",
-             "items of a stratum fitted alone)")
-  by <- if (is.null(by)) default_column(cols, "by") else check_columns(by, "by", cols, TRUE)
-  citations <- if (is.null(citations)) default_column(cols, "citations")
-               else check_columns(citations, "citations", cols)
+             "items of a stratum fitted alone)", call = call)
+  by <- if (is.null(by)) default_column(cols, "by", call = call) else check_columns(by, "by", cols, TRUE, call = call)
+  citations <- if (is.null(citations)) default_column(cols, "citations", call = call)
+               else check_columns(citations, "citations", cols, call = call)
   counts <- x[[citations]]
-  if (!is.numeric(counts) || is.factor(counts)) not_numeric(counts, "citations")
+  if (!is.numeric(counts) || is.factor(counts)) not_numeric(counts, "citations", call = call)
   counts <- as.double(counts)
   if (anyNA(counts) && !na.rm)
-    stop_arg("the column ", citations, " holds missing counts: drop them with na.rm = TRUE")
+    stop_arg("the column ", citations, " holds missing counts: drop them with na.rm = TRUE", call = call)
   if (any(counts < 0 | counts == Inf, na.rm = TRUE))
-    stop_arg("the column ", citations, " must hold non-negative finite counts")
-  fits <- stratum_laws(x, strata, counts, sep, min_stratum)
+    stop_arg("the column ", citations, " must hold non-negative finite counts", call = call)
+  fits <- stratum_laws(x, strata, counts, sep, min_stratum, call = call)
   laws <- fits$laws
   # the law of each item: its stratum's, or the equal mixture of the laws
   # of its strata; mixture l <= nrow(laws) is law l alone
@@ -247,7 +247,7 @@ hindex_mixed <- function(x, by, strata, level, na.rm, citations, sep, min_stratu
   if (dropped > 0)
     message(sprintf("%d item%s without %s left out", dropped, if (dropped == 1L) "" else "s",
                     paste(by, collapse = " or ")))
-  ord <- order_items(ua$vals, counts[rows])
+  ord <- order_items(ua$vals, counts[rows], call = call)
   rows <- rows[ord$o]
   lay <- make_layout(counts[rows], ord$gid, ord$m)
   # P(X >= t) under each law, t = 0 .. the largest number of items + 1

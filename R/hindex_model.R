@@ -194,17 +194,18 @@ hindex_model <- function(x, by = NULL, reference = NULL, level = 0.95, na.rm = F
     if (!na.rm && anyNA(x[[citations]]))
       stop_arg("citations holds missing counts (row ", which(is.na(x[[citations]]))[1L],
                " of column \"", citations, "\"): drop them with na.rm = TRUE")
-    tab <- impact(x, by = by, citations = citations, sep = sep, years = FALSE,
-                  indices = c("items", "h"), na.rm = na.rm)
-    if (is.null(ref)) ref <- model_reference(fit_pareto2(x[[citations]], na.rm = na.rm))
+    tab <- as_caller(impact(x, by = by, citations = citations, sep = sep, years = FALSE,
+                            indices = c("items", "h"), na.rm = na.rm))
+    if (is.null(ref))
+      ref <- model_reference(as_caller(fit_pareto2(x[[citations]], na.rm = na.rm)))
     return(model_table(tab, ref, level, peers))
   }
   if (!is.null(by)) {
     if (!length(x)) stop_arg("x holds no counts: give at least one item")
     if (!na.rm && is.numeric(x) && anyNA(x))
       stop_arg("x holds missing counts: drop them with na.rm = TRUE")
-    tab <- impact(x, by = by, indices = c("items", "h"), na.rm = na.rm)
-    if (is.null(ref)) ref <- model_reference(fit_pareto2(x, na.rm = na.rm))
+    tab <- as_caller(impact(x, by = by, indices = c("items", "h"), na.rm = na.rm))
+    if (is.null(ref)) ref <- model_reference(as_caller(fit_pareto2(x, na.rm = na.rm)))
     return(model_table(tab, ref, level, peers))
   }
   x <- prepare_complete(x, na.rm)
@@ -213,9 +214,10 @@ hindex_model <- function(x, by = NULL, reference = NULL, level = 0.95, na.rm = F
     if (length(x) < 2L)
       stop_arg("x holds fewer than two counts, too few to fit a law to the record itself: ",
                "give the law of a reference population as reference")
-    fit <- tryCatch(fit_pareto2(x), zarvo_error = function(e)
-      stop_arg(conditionMessage(e), ". The record has no fit of its own: give the law of a ",
-               "reference population as reference"))
+    fit <- tryCatch(fit_pareto2(x), zarvo_error = identity)
+    if (inherits(fit, "zarvo_error"))
+      stop_arg(conditionMessage(fit), ". The record has no fit of its own: give the law of a ",
+               "reference population as reference")
     ref <- model_reference(fit)
   }
   h <- h_index(x)
@@ -232,17 +234,17 @@ hindex_model <- function(x, by = NULL, reference = NULL, level = 0.95, na.rm = F
 }
 
 # The law to compare with: a fit, or c(shape, scale).
-model_reference <- function(reference) {
+model_reference <- function(reference, call = parent.frame()) {
   if (inherits(reference, "zarvo_pareto2"))
     return(list(shape = reference$estimate[["shape"]], scale = reference$estimate[["scale"]],
                 fit = reference))
   if (!is.numeric(reference) || length(reference) != 2L || anyNA(reference) ||
       !all(is.finite(reference) & reference > 0))
     stop_arg("reference must be a fit from fit_pareto2() or two positive numbers ",
-             "c(shape = , scale = )")
+             "c(shape = , scale = )", call = call)
   nm <- names(reference)
   if (!is.null(nm) && !setequal(nm, c("shape", "scale")))
-    stop_arg("reference must be named c(shape = , scale = ) when it has names")
+    stop_arg("reference must be named c(shape = , scale = ) when it has names", call = call)
   if (!is.null(nm)) reference <- reference[c("shape", "scale")]
   list(shape = as.double(reference[[1L]]), scale = as.double(reference[[2L]]), fit = NULL)
 }

@@ -32,7 +32,7 @@ join_elements <- function(value, item, n, sep = ";") {
 # A Scopus table with the columns AU_ID (the author ids) and AF (the full
 # names) taken from "Author full names" ("Name (id)" elements) or, without
 # it, AU_ID from "Author(s) ID".
-scopus_author_ids <- function(data, sep = ";") {
+scopus_author_ids <- function(data, sep = ";", call = parent.frame()) {
   keys <- field_key(names(data))
   full <- which(keys == "authorfullnames")[1L]
   ids <- which(keys == "authorsid")[1L]
@@ -48,7 +48,7 @@ scopus_author_ids <- function(data, sep = ";") {
   } else {
     stop_arg("by = \"AU_ID\" needs a column of author identifiers: the table has none of ",
              "\"AU_ID\", \"Author full names\" and \"Author(s) ID\"; read the export with ",
-             "read_works() or name the identifiers with by")
+             "read_works() or name the identifiers with by", call = call)
   }
   data
 }

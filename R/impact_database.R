@@ -24,7 +24,7 @@ internal_prefix <- function(cols) {
 # one aggregate counts the negative, infinite and (in SQLite, whose columns
 # hold any type) non-numeric values; a bad one stops with the message of the
 # in-memory checks, naming a record that holds it.
-check_database_counts <- function(x, citations, keys, con) {
+check_database_counts <- function(x, citations, keys, con, call = parent.frame()) {
   col <- as.name(citations)
   huge <- dbplyr::sql("1.7976931348623157e308") # the largest double
   checks <- list(
@@ -55,28 +55,28 @@ check_database_counts <- function(x, citations, keys, con) {
   if (sqlite && found$text > 0) {
     b <- first(is_text)
     stop_arg("citations must name a numeric column: ", at(b),
-             "; convert the counts to numbers in the database")
+             "; convert the counts to numbers in the database", call = call)
   }
   if (found$inf > 0)
     stop_arg("citations must not contain infinite values: ",
-             at(first(bquote(.(col) > .(huge) | .(col) < -.(huge)))))
+             at(first(bquote(.(col) > .(huge) | .(col) < -.(huge)))), call = call)
   stop_arg("citations must not contain negative citation counts: ",
-           at(first(bquote(.(col) < 0))))
+           at(first(bquote(.(col) < 0))), call = call)
 }
 
 impact_database <- function(x, by, citations, years, authors, now, indices, na.rm, p,
                             since = NULL, until = NULL, counting = "full",
-                            sorted = TRUE) {
+                            sorted = TRUE, call = parent.frame()) {
   for (pkg in c("dplyr", "dbplyr"))
     if (!requireNamespace(pkg, quietly = TRUE))
-      stop_arg("impact() on a database table needs the package ", pkg, ": install it")
-  check_flag(na.rm, "na.rm")
+      stop_arg("impact() on a database table needs the package ", pkg, ": install it", call = call)
+  check_flag(na.rm, "na.rm", call = call)
   tbl_cols <- colnames(x)
-  by <- check_columns(by, "by", tbl_cols, several = TRUE)
+  by <- check_columns(by, "by", tbl_cols, several = TRUE, call = call)
   if (anyDuplicated(by))
-    stop_arg("by names the column \"", by[anyDuplicated(by)], "\" twice: name it once")
-  citations <- check_columns(citations, "citations", tbl_cols, optional = FALSE)
-  years <- check_columns(years, "years", tbl_cols)
+    stop_arg("by names the column \"", by[anyDuplicated(by)], "\" twice: name it once", call = call)
+  citations <- check_columns(citations, "citations", tbl_cols, optional = FALSE, call = call)
+  years <- check_columns(years, "years", tbl_cols, call = call)
   # what the database cannot honour is refused, not ignored
   collect_hint <- paste0("collect the columns first, e.g. d <- dplyr::collect(tbl), ",
                          "then impact(d$", citations,
@@ -84,28 +84,28 @@ impact_database <- function(x, by, citations, years, authors, now, indices, na.r
                          ")")
   if (!is.null(authors))
     stop_arg("authors cannot be used on a database table: the indices that share ",
-             "items among authors need the native routines; ", collect_hint)
+             "items among authors need the native routines; ", collect_hint, call = call)
   if (!is.null(p))
     stop_arg("p cannot be used on a database table: it sets the r_p and l_p indices, ",
-             "which need the native routines; ", collect_hint)
+             "which need the native routines; ", collect_hint, call = call)
   if (!identical(counting, "full"))
     stop_arg("counting = \"fractional\" cannot be used on a database table: it needs ",
-             "a bibliographic table in memory; ", collect_hint)
-  want <- resolve_indices(indices, !is.null(years), FALSE)
+             "a bibliographic table in memory; ", collect_hint, call = call)
+  want <- resolve_indices(indices, !is.null(years), FALSE, call = call)
   if (is.null(indices)) want <- intersect(want, database_indices)
   native <- setdiff(want, database_indices)
   if (length(native))
     stop_arg("indices ", paste0("\"", native, "\"", collapse = ", "),
              " need the native routines and cannot be computed in the database: ",
-             collect_hint)
+             collect_hint, call = call)
   clash <- intersect(by, want)
   if (length(clash))
     stop_arg("by names the column \"", clash[1L], "\", which is also a column of the ",
-             "result: rename it in the table, e.g. with dplyr::rename()")
+             "result: rename it in the table, e.g. with dplyr::rename()", call = call)
   if (any(want %in% database_year_indices) || !is.null(since) || !is.null(until))
-    now <- check_now(now)
+    now <- check_now(now, call = call)
   if ((!is.null(since) || !is.null(until)) && is.null(years))
-    stop_arg("since and until need the years of the items: give years")
+    stop_arg("since and until need the years of the items: give years", call = call)
   con <- dbplyr::remote_con(x)
   # a simulated connection (dbplyr's lazy_frame()) renders SQL and runs nothing
   live <- !is.null(con) && !inherits(con, "TestConnection")
@@ -116,8 +116,8 @@ impact_database <- function(x, by, citations, years, authors, now, indices, na.r
     if (!is.numeric(proto[[1L]]) && !is.logical(proto[[1L]]))
       stop_arg("citations must name a numeric column: the column \"", citations,
                "\" holds ", class(proto[[1L]])[1L],
-               " values; convert the counts to numbers in the database")
-    check_database_counts(x, citations, by, con)
+               " values; convert the counts to numbers in the database", call = call)
+    check_database_counts(x, citations, by, con, call = call)
   }
 
   pre <- internal_prefix(tbl_cols)
@@ -146,9 +146,9 @@ impact_database <- function(x, by, citations, years, authors, now, indices, na.r
                                     y = if (!is.null(years)) as_double(years)))
   # the time window: the items published in it
   if (!is.null(since))
-    base <- dplyr::filter(base, !!bquote(!is.na(.(Y)) & .(Y) >= .(check_year_bound(since, "since"))))
+    base <- dplyr::filter(base, !!bquote(!is.na(.(Y)) & .(Y) >= .(check_year_bound(since, "since", call = call))))
   if (!is.null(until))
-    base <- dplyr::filter(base, !!bquote(!is.na(.(Y)) & .(Y) <= .(check_year_bound(until, "until"))))
+    base <- dplyr::filter(base, !!bquote(!is.na(.(Y)) & .(Y) <= .(check_year_bound(until, "until", call = call))))
   base <- dplyr::group_by(base, dplyr::across(dplyr::all_of(keys)))
   # One ordering of each record by decreasing count, and one window over it:
   # the rank is the running number of items with a count (so that a missing

@@ -5,29 +5,29 @@
 
 impact_frame <- function(data, by, citations, years, authors, sep, counting, since,
                          until, now, na.rm, p, indices, parallel, normalise = NULL,
-                         reference_table = NULL, min_reference = 10, types = NULL) {
-  counting <- check_choice(counting, c("full", "fractional"), "counting")
+                         reference_table = NULL, min_reference = 10, types = NULL, call = parent.frame()) {
+  counting <- check_choice(counting, c("full", "fractional"), "counting", call = call)
   cols <- names(data)
   # the author identifiers of a Scopus export read by read.csv()
   if ("AU_ID" %in% by && !("AU_ID" %in% cols)) {
-    data <- scopus_author_ids(data, sep)
+    data <- scopus_author_ids(data, sep, call = call)
     cols <- names(data)
   }
-  by <- if (is.null(by)) default_column(cols, "by") else check_columns(by, "by", cols, TRUE)
-  citations <- if (is.null(citations)) default_column(cols, "citations")
-               else check_columns(citations, "citations", cols)
-  years <- if (is.null(years)) default_column(cols, "years", optional = TRUE)
-           else if (isFALSE(years)) NULL else check_columns(years, "years", cols)
-  if (!is.null(authors) && !isFALSE(authors)) authors <- check_columns(authors, "authors", cols)
-  check_sep(sep)
+  by <- if (is.null(by)) default_column(cols, "by", call = call) else check_columns(by, "by", cols, TRUE, call = call)
+  citations <- if (is.null(citations)) default_column(cols, "citations", call = call)
+               else check_columns(citations, "citations", cols, call = call)
+  years <- if (is.null(years)) default_column(cols, "years", optional = TRUE, call = call)
+           else if (isFALSE(years)) NULL else check_columns(years, "years", cols, call = call)
+  if (!is.null(authors) && !isFALSE(authors)) authors <- check_columns(authors, "authors", cols, call = call)
+  check_sep(sep, call = call)
   check_frame_columns(data, list(by = by, citations = citations, years = years,
-                                 authors = if (is.character(authors)) authors))
+                                 authors = if (is.character(authors)) authors), call = call)
   n <- nrow(data)
   notes <- new_notes()
-  x <- clean_number(data[[citations]], citations, "citations", notes)
-  if (!is.numeric(x) || is.factor(x)) not_numeric(x, "citations")
-  y <- if (!is.null(years)) check_years(clean_number(data[[years]], years, "years", notes), n)
-  check_frame_counts(x, citations)
+  x <- clean_number(data[[citations]], citations, "citations", notes, call = call)
+  if (!is.numeric(x) || is.factor(x)) not_numeric(x, "citations", call = call)
+  y <- if (!is.null(years)) check_years(clean_number(data[[years]], years, "years", notes, call = call), n, call = call)
+  check_frame_counts(x, citations, call = call)
 
   # the number of authors of each item: a column of counts, or the number
   # of elements of the author field
@@ -39,7 +39,7 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
   }
   n_auth <- NULL
   if (is.character(authors)) {
-    n_auth <- check_authors(data[[authors]], n)
+    n_auth <- check_authors(data[[authors]], n, call = call)
   } else if (is.null(authors)) {
     afield <- intersect(frame_columns$by, cols)
     if (length(afield)) {
@@ -52,12 +52,12 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
   }
 
   # the document types and the time window
-  keep <- keep_types(data, types, notes)
+  keep <- keep_types(data, types, notes, call = call)
   for (w in c("since", "until")) {
     v <- get(w)
     if (is.null(v)) next
-    v <- check_year_bound(v, w)
-    if (is.null(y)) stop_arg(w, " needs the years of the items: name their column with years")
+    v <- check_year_bound(v, w, call = call)
+    if (is.null(y)) stop_arg(w, " needs the years of the items: name their column with years", call = call)
     keep <- keep & !is.na(y) & (if (w == "since") y >= v else y <= v)
   }
 
@@ -93,12 +93,13 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
   share <- if (counting == "fractional") 1 / tabulate(item, nbins = n)[item] else NULL
   cites <- as.double(x[item])
   if (!is.null(share)) cites <- cites * share
-  res <- impact(cites, by = units, p = p, na.rm = na.rm,
-                years = if (!is.null(y)) y[item], authors = if (!is.null(n_auth)) n_auth[item],
-                now = now, indices = indices, parallel = parallel)
+  res <- as_caller(impact(cites, by = units, p = p, na.rm = na.rm,
+                          years = if (!is.null(y)) y[item],
+                          authors = if (!is.null(n_auth)) n_auth[item],
+                          now = now, indices = indices, parallel = parallel), call = call)
   if (!is.null(normalise)) {
-    sc <- normalised_scores(data, normalise, citations, reference_table, sep, min_reference)
-    res <- cbind(res, normalised_unit_columns(sc, item, units, share))
+    sc <- normalised_scores(data, normalise, citations, reference_table, sep, min_reference, call = call)
+    res <- cbind(res, normalised_unit_columns(sc, item, units, share, call = call))
   }
   if (!is.null(share)) {
     # an item shared by k units counts 1/k for each
@@ -121,30 +122,30 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
 
 # The columns named by the arguments of the data-frame form: each one has a
 # name, holds one value per row, and no unit column is named twice.
-check_frame_columns <- function(data, named) {
+check_frame_columns <- function(data, named, call = parent.frame()) {
   by <- named$by
   if (anyDuplicated(by))
-    stop_arg("by names the column \"", by[anyDuplicated(by)], "\" twice: name each unit column once")
+    stop_arg("by names the column \"", by[anyDuplicated(by)], "\" twice: name each unit column once", call = call)
   for (arg in names(named)) for (col in named[[arg]]) {
     if (!nzchar(col))
       stop_arg(arg, " names a column without a name (\"\"): give it a name first, e.g. ",
-               "names(data)[", match("", names(data)), "] <- \"unit\"")
+               "names(data)[", match("", names(data)), "] <- \"unit\"", call = call)
     v <- data[[col]]
     if (length(dim(v)) > 1L)
       stop_arg(arg, " names the column \"", col, "\", which holds a matrix of ", ncol(v),
-               " columns: give a column of one value per row")
+               " columns: give a column of one value per row", call = call)
   }
   invisible()
 }
 
 # Stops on an infinite or negative count of the column `column`, naming the
 # row of the table that holds it.
-check_frame_counts <- function(x, column) {
+check_frame_counts <- function(x, column, call = parent.frame()) {
   inf <- which(is.infinite(x))
   neg <- if (!length(inf)) which(!is.na(x) & x < 0)
   i <- c(inf, neg)[1L]
   if (is.na(i)) return(invisible())
   stop_arg("citations must not contain ",
            if (length(inf)) "infinite values" else "negative citation counts",
-           ": row ", i, " of column \"", column, "\" is ", format(x[i]))
+           ": row ", i, " of column \"", column, "\" is ", format(x[i]), call = call)
 }

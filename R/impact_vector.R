@@ -2,26 +2,26 @@
 # `years` and `authors`, checked, put in one order by record and decreasing
 # count, and handed to the engine (engine_blocks.R).
 impact_vector <- function(x, by, p, na.rm, years, authors, now, indices, parallel,
-                          counting, since, until) {
+                          counting, since, until, call = parent.frame()) {
   if (!identical(counting, "full"))
     stop_arg("counting = \"fractional\" needs a bibliographic table: give impact() a data ",
-             "frame whose unit field names the units that share each item")
-  p <- check_p(p)
-  check_flag(na.rm, "na.rm")
-  check_flag(parallel, "parallel")
-  x <- own_copy(as.double(check_counts_type(x)))
+             "frame whose unit field names the units that share each item", call = call)
+  p <- check_p(p, call = call)
+  check_flag(na.rm, "na.rm", call = call)
+  check_flag(parallel, "parallel", call = call)
+  x <- own_copy(as.double(check_counts_type(x, call = call)))
   n <- length(x)
-  cols <- grouping_columns(by, n)
-  years <- check_years(years, n)
-  authors <- check_authors(authors, n)
-  want <- resolve_indices(indices, !is.null(years), !is.null(authors))
-  if (!is.null(years)) now <- check_now(now)
+  cols <- grouping_columns(by, n, call = call)
+  years <- check_years(years, n, call = call)
+  authors <- check_authors(authors, n, call = call)
+  want <- resolve_indices(indices, !is.null(years), !is.null(authors), call = call)
+  if (!is.null(years)) now <- check_now(now, call = call)
   if (!is.null(since) || !is.null(until)) {
     # the time window: the items published in it
-    if (is.null(years)) stop_arg("since and until need the years of the items: give years")
+    if (is.null(years)) stop_arg("since and until need the years of the items: give years", call = call)
     keep <- rep(TRUE, n)
-    if (!is.null(since)) keep <- keep & !is.na(years) & years >= check_year_bound(since, "since")
-    if (!is.null(until)) keep <- keep & !is.na(years) & years <= check_year_bound(until, "until")
+    if (!is.null(since)) keep <- keep & !is.na(years) & years >= check_year_bound(since, "since", call = call)
+    if (!is.null(until)) keep <- keep & !is.na(years) & years <= check_year_bound(until, "until", call = call)
     x <- x[keep]
     years <- years[keep]
     if (!is.null(authors)) authors <- authors[keep]
@@ -34,12 +34,12 @@ impact_vector <- function(x, by, p, na.rm, years, authors, now, indices, paralle
     lo <- suppressWarnings(min(x, na.rm = TRUE))
     hi <- suppressWarnings(max(x, na.rm = TRUE))
     if (lo <= hi && (lo < 0 || hi == Inf))
-      check_count_values(x[!is.na(x)], x0 = x, where = group_where(cols))
+      check_count_values(x[!is.na(x)], x0 = x, where = group_where(cols), call = call)
   }
 
   # one ordering by record and decreasing count (ties by increasing number
   # of authors, so that no index depends on the order of the input)
-  ord <- order_items(cols, x, authors)
+  ord <- order_items(cols, x, authors, call = call)
   o <- ord$o
   gid <- ord$gid
   m <- ord$m
@@ -62,7 +62,7 @@ impact_vector <- function(x, by, p, na.rm, years, authors, now, indices, paralle
   rm(o, years)
   sizes <- tabulate(gid, nbins = m)
   rm(gid)
-  res <- impact_blocks(x, sizes, want, p, age, authors, na.rm, parallel)
+  res <- impact_blocks(x, sizes, want, p, age, authors, na.rm, parallel, call = call)
   if (length(bad_group)) res[bad_group, ] <- NA
   if (!is.null(ord$labels)) res <- cbind(ord$labels, res)
   res

@@ -9,16 +9,16 @@
 # the units sum over the items of the window since..until of `years`.
 normalised_database <- function(x, main, by, citations, normalise, min_reference,
                                 years = NULL, since = NULL, until = NULL,
-                                reference_table = NULL, sep = ";") {
+                                reference_table = NULL, sep = ";", call = parent.frame()) {
   tbl_cols <- colnames(x)
-  normalise <- check_normalise(normalise, tbl_cols)
-  min_reference <- check_min_reference(min_reference)
+  normalise <- check_normalise(normalise, tbl_cols, call = call)
+  min_reference <- check_min_reference(min_reference, call = call)
   .data <- dplyr::.data
   hint <- paste0("collect the table first, e.g. d <- dplyr::collect(tbl), then ",
                  "impact(d, ..., normalise = c(", paste0("\"", normalise, "\"", collapse = ", "),
                  "))")
   if (!is.null(reference_table))
-    stop_arg("reference_table cannot be used with a database table: ", hint)
+    stop_arg("reference_table cannot be used with a database table: ", hint, call = call)
   # a multi-valued field is split in memory only
   if (is.character(sep) && length(sep) == 1L && !is.na(sep) && nzchar(sep) &&
       !grepl("[%_\\]", sep))
@@ -29,7 +29,7 @@ normalised_database <- function(x, main, by, citations, normalise, min_reference
       hit <- dplyr::collect(utils::head(dplyr::filter(x, !!like), 1L))
       if (nrow(hit))
         stop_arg("normalise: the column \"", b, "\" holds several values separated by \"",
-                 sep, "\", which are split in memory only: ", hint)
+                 sep, "\", which are split in memory only: ", hint, call = call)
     }
   keys <- if (length(by)) by else ".one"
   if (!length(by)) x <- dplyr::mutate(x, .one = 1L)

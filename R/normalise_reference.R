@@ -104,17 +104,17 @@ item_scores <- function(x, normalise, citations = NULL, reference_table = NULL, 
 # The top classes, as fractions of a reference set.
 top_classes <- c(top1 = 0.01, top10 = 0.10, top50 = 0.50)
 
-check_normalise <- function(normalise, cols, arg = "normalise") {
+check_normalise <- function(normalise, cols, arg = "normalise", call = parent.frame()) {
   if (!is.character(normalise) || !length(normalise) || anyNA(normalise))
     stop_arg(arg, " must name the columns that define the reference sets, ",
-             "such as c(\"WC\", \"PY\", \"DT\")")
-  check_columns(unique(normalise), arg, cols, several = TRUE)
+             "such as c(\"WC\", \"PY\", \"DT\")", call = call)
+  check_columns(unique(normalise), arg, cols, several = TRUE, call = call)
 }
 
-check_min_reference <- function(v) {
+check_min_reference <- function(v, call = parent.frame()) {
   check_number(v, "min_reference", paste("a single non-negative number (the least number",
                                           "of items in a reference set)"),
-               function(v) is.finite(v) && v >= 0)
+               function(v) is.finite(v) && v >= 0, call = call)
 }
 
 # The assignments of the rows of `data` to the combinations of the values of
@@ -242,20 +242,20 @@ top_share <- function(pos, pi) {
 # The scores of every row of `data` (see item_scores()): per row, the
 # citations and the scores, NA where the row has no reference set of at
 # least `min_reference`; a message counts those rows.
-normalised_scores <- function(data, normalise, citations, reference_table, sep, min_reference) {
+normalised_scores <- function(data, normalise, citations, reference_table, sep, min_reference, call = parent.frame()) {
   cols <- names(data)
-  normalise <- check_normalise(normalise, cols)
-  citations <- if (is.null(citations)) default_column(cols, "citations")
-               else check_columns(citations, "citations", cols)
-  check_sep(sep)
-  min_reference <- check_min_reference(min_reference)
+  normalise <- check_normalise(normalise, cols, call = call)
+  citations <- if (is.null(citations)) default_column(cols, "citations", call = call)
+               else check_columns(citations, "citations", cols, call = call)
+  check_sep(sep, call = call)
+  min_reference <- check_min_reference(min_reference, call = call)
   counts_of <- function(d, what) {
     v <- d[[citations]]
     if (is.logical(v) && all(is.na(v))) v <- as.double(v)
-    if (!is.numeric(v) || is.factor(v)) not_numeric(v, what)
+    if (!is.numeric(v) || is.factor(v)) not_numeric(v, what, call = call)
     v <- as.double(v)
     if (any(v < 0 | v == Inf, na.rm = TRUE))
-      stop_arg(what, " must hold non-negative finite counts")
+      stop_arg(what, " must hold non-negative finite counts", call = call)
     v
   }
   n <- nrow(data)
@@ -264,9 +264,9 @@ normalised_scores <- function(data, normalise, citations, reference_table, sep, 
   if (!is.null(reference_table)) {
     if (!is.data.frame(reference_table))
       stop_arg("reference_table must be a data frame with the columns ",
-               paste0("\"", c(normalise, citations), "\"", collapse = ", "))
+               paste0("\"", c(normalise, citations), "\"", collapse = ", "), call = call)
     check_columns(c(normalise, citations), "reference_table", names(reference_table),
-                  several = TRUE)
+                  several = TRUE, call = call)
     cr <- counts_of(reference_table, "reference_table citations")
     r <- reference_assign(reference_table, normalise, sep)
   } else {
@@ -342,9 +342,9 @@ normalised_scores <- function(data, normalise, citations, reference_table, sep, 
 # `share` its weight under fractional counting (NULL for full counting).
 # Each row weighs 1 (full) or its share (fractional); rows of items without
 # scores are left out, and a unit without scored items is NA throughout.
-normalised_unit_columns <- function(sc, row, units, share) {
+normalised_unit_columns <- function(sc, row, units, share, call = parent.frame()) {
   a <- if (is.null(share)) rep(1, length(row)) else share
-  ord <- order_items(units, double(length(row)))
+  ord <- order_items(units, double(length(row)), call = call)
   m <- ord$m
   gid <- integer(length(row))
   gid[ord$o] <- ord$gid

@@ -47,7 +47,9 @@ fit_pareto2 <- function(x, na.rm = FALSE) {
   if (n < 2L) stop_arg("x must hold at least two non-missing counts")
   if (x[1L] == 0) stop_arg("x is all zeros: the Pareto II likelihood has no finite maximum")
   if (x[1L] == x[n]) stop_arg("x holds a single distinct value: the Pareto II likelihood has no finite maximum")
-  none <- function(why) stop_arg("x is ", why, ": the Pareto II likelihood has no finite maximum")
+  here <- environment()
+  none <- function(why)
+    stop_arg("x is ", why, ": the Pareto II likelihood has no finite maximum", call = here)
   # the moments of x / max(x), free of overflow for any finite counts
   top <- x[1L]
   z <- x / top

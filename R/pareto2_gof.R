@@ -141,14 +141,14 @@ with_seed <- function(seed, expr) {
   expr
 }
 
-check_draws <- function(draws) {
+check_draws <- function(draws, call = parent.frame()) {
   as.integer(check_number(draws, "draws", "a whole number of bootstrap draws, at least 1 (999 is usual)",
-                          function(v) is_whole(v) && v >= 1))
+                          function(v) is_whole(v) && v >= 1, call = call))
 }
 
-check_seed <- function(seed) {
+check_seed <- function(seed, call = parent.frame()) {
   check_number(seed, "seed", "NULL (draw from the current random stream) or a single number",
-               is.finite, null = TRUE)
+               is.finite, null = TRUE, call = call)
 }
 
 # The bootstrap test of values for gof_pareto2().

@@ -62,8 +62,8 @@ NULL
 
 # The arguments of a law function, recycled, with its invalid parameters
 # flagged (NA in, NA out; invalid in, NaN out: see dist_setup()).
-law_setup <- function(v, shape, scale, vname) {
-  a <- dist_setup(v, vname, list(shape = shape, scale = scale))
+law_setup <- function(v, shape, scale, vname, call = parent.frame()) {
+  a <- dist_setup(v, vname, list(shape = shape, scale = scale), call = call)
   a$bad <- !a$na & !(a$shape > 0 & is.finite(a$shape) & a$scale > 0 & is.finite(a$scale))
   a$ok <- !a$na & !a$bad
   a

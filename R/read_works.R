@@ -155,47 +155,47 @@ work_formats <- c(wos_plain = "Web of Science plain text",
 export_endings <- "\\.(txt|csv|tsv|tab|bib|ris|json|jsonl|ndjson|rds)$"
 
 # The files named by `path`: files as they are, folders by their exports.
-export_files <- function(path) {
+export_files <- function(path, call = parent.frame()) {
   files <- unlist(lapply(path, function(p) {
     if (dir.exists(p))
       return(sort(list.files(p, pattern = export_endings, full.names = TRUE,
                              ignore.case = TRUE)))
     if (!file.exists(p))
-      stop_arg("path names \"", p, "\", which does not exist")
+      stop_arg("path names \"", p, "\", which does not exist", call = call)
     p
   }), use.names = FALSE)
   if (!length(files))
     stop_arg("path names no export: the folders hold no file ending in .txt, .csv, .tsv, ",
-             ".bib, .ris, .json, .jsonl or .rds")
+             ".bib, .ris, .json, .jsonl or .rds", call = call)
   files
 }
 
 # One file: its text decoded, its format found, its records parsed.
-read_export <- function(file, format = NULL, notes = NULL) {
+read_export <- function(file, format = NULL, notes = NULL, call = parent.frame()) {
   if (grepl("\\.rds$", file, ignore.case = TRUE)) {
-    return(list(works = read_openalex_table(readRDS(file)), format = "openalex_table"))
+    return(list(works = read_openalex_table(readRDS(file), call = call), format = "openalex_table"))
   }
-  dec <- decode_export(file)
-  fmt <- format %||% guess_format(dec$text, file)
+  dec <- decode_export(file, call = call)
+  fmt <- format %||% guess_format(dec$text, file, call = call)
   if (is.null(format))
     message(sprintf("%s: %s%s", basename(file), work_formats[[fmt]], dec$note))
   else if (nzchar(dec$note))
     message(sprintf("%s:%s", basename(file), dec$note))
   works <- switch(fmt,
                   wos_plain = read_wos_plain(dec$text),
-                  wos_tab = read_csv_export(dec, "\t", wos_tab_fields),
+                  wos_tab = read_csv_export(dec, "\t", wos_tab_fields, call = call),
                   wos_bib = read_bibtex(dec$text, "wos"),
                   scopus_bib = read_bibtex(dec$text, "scopus"),
                   scopus_ris = read_ris(dec$text),
-                  scopus_csv = read_csv_export(dec, ",", scopus_csv_fields),
-                  dimensions_csv = read_csv_export(dec, ",", dimensions_fields),
-                  lens_csv = read_csv_export(dec, ",", lens_fields),
+                  scopus_csv = read_csv_export(dec, ",", scopus_csv_fields, call = call),
+                  dimensions_csv = read_csv_export(dec, ",", dimensions_fields, call = call),
+                  lens_csv = read_csv_export(dec, ",", lens_fields, call = call),
                   openalex_json = read_openalex_json(dec$text),
                   openalex_table = stop_arg("format \"openalex_table\" is for data frames ",
-                                            "and .rds files of them"))
+                                            "and .rds files of them", call = call))
   # Scopus leaves the count of an uncited item empty
   if (startsWith(fmt, "scopus") && "TC" %in% names(works))
-    works$TC <- clean_number(works$TC, "TC", "citations", notes, blank_zero = TRUE)
+    works$TC <- clean_number(works$TC, "TC", "citations", notes, blank_zero = TRUE, call = call)
   list(works = works, format = fmt)
 }
 
@@ -203,7 +203,7 @@ read_export <- function(file, format = NULL, notes = NULL) {
 # converted, text that is not valid UTF-8 read as Windows-1252 (Latin-1).
 # `plain` says the bytes were UTF-8 as they are (so that readers of files
 # may read the file itself).
-decode_export <- function(file) {
+decode_export <- function(file, call = parent.frame()) {
   size <- file.size(file)
   bytes <- readBin(file, "raw", size)
   note <- ""
@@ -212,14 +212,14 @@ decode_export <- function(file) {
   if (length(b) >= 2L && ((b[1] == 0xFF && b[2] == 0xFE) || (b[1] == 0xFE && b[2] == 0xFF))) {
     enc <- if (b[1] == 0xFF) "UTF-16LE" else "UTF-16BE"
     txt <- iconv(list(bytes[-(1:2)]), enc, "UTF-8")
-    if (is.na(txt)) stop_arg("path: \"", basename(file), "\" is no valid ", enc, " text")
+    if (is.na(txt)) stop_arg("path: \"", basename(file), "\" is no valid ", enc, " text", call = call)
     return(list(text = txt, note = paste0(" (", enc, ")"), plain = FALSE, file = file))
   }
   if (length(b) >= 3L && all(b == c(0xEF, 0xBB, 0xBF))) {
     bytes <- bytes[-(1:3)]
   }
   if (any(bytes == as.raw(0L)))
-    stop_arg("path: \"", basename(file), "\" holds NUL bytes: it is no text export")
+    stop_arg("path: \"", basename(file), "\" holds NUL bytes: it is no text export", call = call)
   txt <- rawToChar(bytes)
   if (!validUTF8(txt)) {
     conv <- iconv(txt, "CP1252", "UTF-8")
@@ -232,7 +232,7 @@ decode_export <- function(file) {
 }
 
 # The format of an export from its first lines.
-guess_format <- function(txt, file) {
+guess_format <- function(txt, file, call = parent.frame()) {
   head <- substr(txt, 1L, 20000L)
   lines <- strsplit(head, "\r?\n")[[1L]]
   lines <- lines[nzchar(trimws(lines))]
@@ -253,7 +253,7 @@ guess_format <- function(txt, file) {
       grepl("Source title", first, fixed = TRUE) && grepl("Cited by", first, fixed = TRUE))
     return("scopus_csv")
   stop_arg("format: cannot tell the format of \"", basename(file), "\" from its content; ",
-           "give format = one of ", paste0("\"", names(work_formats), "\"", collapse = ", "))
+           "give format = one of ", paste0("\"", names(work_formats), "\"", collapse = ", "), call = call)
 }
 
 # Tags of the works table, by column of each CSV layout.
@@ -274,7 +274,7 @@ wos_tab_fields <- character(0)
 
 # A CSV or tab-delimited export: every field as text, the known columns
 # renamed to their tags, the others kept with their names.
-read_csv_export <- function(dec, sep, fields) {
+read_csv_export <- function(dec, sep, fields, call = parent.frame()) {
   lines <- strsplit(substr(dec$text, 1L, 4000L), "\r?\n")[[1L]]
   skip <- if (length(lines) && grepl("^\"?About the data", lines[1L])) 1L else 0L
   args <- list(sep = sep, colClasses = "character", na.strings = "", fill = TRUE,
@@ -293,7 +293,7 @@ read_csv_export <- function(dec, sep, fields) {
       if (length(q)) d[[j]][q] <- stringi::stri_replace_all_fixed(d[[j]][q], "\"\"", "\"")
     }
   }
-  if (identical(fields, scopus_csv_fields)) d <- scopus_csv_works(d)
+  if (identical(fields, scopus_csv_fields)) d <- scopus_csv_works(d, call = call)
   have <- fields[fields %in% names(d)]
   out <- d[have]
   names(out) <- names(have)
@@ -305,10 +305,10 @@ read_csv_export <- function(dec, sep, fields) {
 }
 
 # Scopus CSV: the ids and full names of the authors.
-scopus_csv_works <- function(d) {
+scopus_csv_works <- function(d, call = parent.frame()) {
   if (!any(c("Author full names", "Author(s) ID") %in% names(d))) return(d)
   ids <- scopus_author_ids(d[intersect(names(d), c("Author full names", "Author(s) ID"))],
-                           ";")
+                           ";", call = call)
   d$AF <- ids$AF
   d$AU_ID <- ids$AU_ID
   d
@@ -587,10 +587,10 @@ openalex_works <- function(works) {
 
 # An OpenAlex works table in R: the authors, their ids, institutions and
 # countries from the data frames of its list-column `author`.
-read_openalex_table <- function(x) {
+read_openalex_table <- function(x, call = parent.frame()) {
   if (!is.data.frame(x))
     stop_arg("path must be the paths of files or folders, or an OpenAlex works table ",
-             "(a data frame with a list-column author)")
+             "(a data frame with a list-column author)", call = call)
   n <- nrow(x)
   col <- function(...) {
     for (t in c(...)) if (t %in% names(x)) return(as.character(x[[t]]))

@@ -17,14 +17,14 @@ frame_columns <- list(
 # puts the authors of a work in such a frame).
 frame_name_columns <- c("au_display_name", "display_name", "name")
 
-default_column <- function(cols, what, optional = FALSE) {
+default_column <- function(cols, what, optional = FALSE, call = parent.frame()) {
   hit <- intersect(frame_columns[[what]], cols)
   if (length(hit)) return(hit[1L])
   if (optional) return(NULL)
   stop_arg(what, " must name the column of ",
            if (what == "by") "units (authors, sources, ...)" else "citation counts",
            ": none of ", paste0("\"", frame_columns[[what]], "\"", collapse = ", "),
-           " is in the table")
+           " is in the table", call = call)
 }
 
 # The elements of a unit field: the cleaned cells split when the field is
@@ -57,20 +57,20 @@ field_elements <- function(v, sep, name, notes = NULL) {
 
 # The names of the columns of `tbl` that `arg` names; a missing one is an
 # error that lists the columns that look close.
-check_columns <- function(value, arg, tbl_cols, several = FALSE, optional = TRUE) {
+check_columns <- function(value, arg, tbl_cols, several = FALSE, optional = TRUE, call = parent.frame()) {
   if (is.null(value)) {
     if (optional) return(NULL)
-    stop_arg(arg, " must name a column of the table")
+    stop_arg(arg, " must name a column of the table", call = call)
   }
   if (!is.character(value) || anyNA(value) || !length(value) ||
       !several && length(value) != 1L)
     stop_arg(arg, " must be ", if (several) "the names of columns" else "the name of a column",
-             " of the table (a character ", if (several) "vector" else "string", ")")
+             " of the table (a character ", if (several) "vector" else "string", ")", call = call)
   for (v in value) if (!(v %in% tbl_cols)) {
     close <- tbl_cols[agrepl(v, tbl_cols, max.distance = 0.3, ignore.case = TRUE) |
                         tolower(tbl_cols) == tolower(v)]
     stop_arg(arg, " names the column \"", v, "\", which the table does not have",
-             if (length(close)) paste0("; close: ", paste0("\"", close, "\"", collapse = ", ")))
+             if (length(close)) paste0("; close: ", paste0("\"", close, "\"", collapse = ", ")), call = call)
   }
   value
 }

@@ -29,17 +29,17 @@ note_late_items <- function(k, now) {
 # items.
 prepare_aligned <- function(x, years = NULL, authors = NULL, now = NULL,
                             na.rm = FALSE, need_years = FALSE,
-                            need_authors = FALSE) {
-  x <- check_counts_type(x)
-  check_flag(na.rm, "na.rm")
-  if (need_years && is.null(years)) stop_arg("years must be given")
-  if (need_authors && is.null(authors)) stop_arg("authors must be given")
+                            need_authors = FALSE, call = parent.frame()) {
+  x <- check_counts_type(x, call = call)
+  check_flag(na.rm, "na.rm", call = call)
+  if (need_years && is.null(years)) stop_arg("years must be given", call = call)
+  if (need_authors && is.null(authors)) stop_arg("authors must be given", call = call)
   n <- length(x)
-  years <- check_years(years, n)
-  authors <- check_authors(authors, n)
-  if (!is.null(years)) now <- check_now(now)
+  years <- check_years(years, n, call = call)
+  authors <- check_authors(authors, n, call = call)
+  if (!is.null(years)) now <- check_now(now, call = call)
   x <- as.double(x)
-  check_count_values(x[!is.na(x)], x0 = x)
+  check_count_values(x[!is.na(x)], x0 = x, call = call)
   miss <- is.na(x)
   if (!is.null(years)) miss <- miss | is.na(years)
   if (!is.null(authors)) miss <- miss | is.na(authors)
@@ -58,8 +58,8 @@ prepare_aligned <- function(x, years = NULL, authors = NULL, now = NULL,
 }
 
 aligned_record <- function(x, years, authors, now, na.rm, f,
-                           need_years = FALSE, need_authors = FALSE) {
-  r <- prepare_aligned(x, years, authors, now, na.rm, need_years, need_authors)
+                           need_years = FALSE, need_authors = FALSE, call = parent.frame()) {
+  r <- prepare_aligned(x, years, authors, now, na.rm, need_years, need_authors, call = call)
   if (is.null(r)) return(NA_real_)
   f(single_layout(r$x), r)
 }

@@ -2,46 +2,73 @@
 # with one message that names the offending argument; the error's call is
 # the exported function the user called, so that R prints
 # "Error in h_index() : x must be a numeric vector".
+#
+# Every checker, and stop_arg() and warn_arg(), take that function as
+# `call`: the frame of the exported function, which is the default (the
+# frame that called the checker) when the exported function checks its own
+# arguments.  An internal helper takes `call` from its caller and passes it
+# on, and an exported function that calls another one for the user passes
+# its own frame, so that the error names the function the user called.
 
-# The name of the exported function of this package that the user called:
-# the outermost one on the call stack (an index function called by
-# impact() or hindex_model() reports the outer function).  Looked up only
-# when a condition is signalled.
-user_function <- function() {
-  ns <- topenv(environment(user_function))
-  exports <- getNamespaceExports(ns)
-  frames <- sys.nframe() - 1L
-  for (i in seq_len(frames)) {
-    f <- sys.function(i)
-    if (!is.function(f) || !identical(environment(f), ns)) next
-    call <- sys.call(i)[[1L]]
-    name <- if (is.name(call)) as.character(call)
-            else if (is.call(call) && length(call) == 3L &&
-                     as.character(call[[1L]]) %in% c("::", ":::")) as.character(call[[3L]])
-    if (is.null(name) || !(name %in% exports)) {
-      # called through do.call() or under another name: find it by identity
-      name <- NULL
-      for (nm in exports) if (identical(get(nm, envir = ns), f)) { name <- nm; break }
-    }
-    if (!is.null(name) && name %in% exports) return(name)
-  }
+# The call that a condition reports: for the frame `call`, the name of
+# its function without the arguments (they may be large data); a call is
+# reported as given, a string as the call of that function; NULL for none.
+error_call <- function(call) {
+  if (is.environment(call)) call <- frame_name(call)
+  if (is.character(call) && length(call) == 1L) call <- as.name(call)
+  if (is.name(call)) as.call(list(call)) else if (is.call(call)) call
+}
+
+# The name of the function whose frame is `env`, as a symbol, NULL when env
+# is no function's frame.  A function of the package called under another
+# name (through do.call(), a variable or ZARVO::) is reported by its
+# exported name.
+frame_name <- function(env) {
+  call <- tryCatch(do.call(sys.call, list(), envir = env), error = function(e) NULL)
+  if (!is.call(call)) return(NULL)
+  fn <- call[[1L]]
+  if (is.name(fn) && as.character(fn) %in% getNamespaceExports(topenv(environment(frame_name))))
+    return(fn)
+  f <- do.call(sys.function, list(), envir = env)
+  name <- export_name(f)
+  if (is.null(name) && is.name(fn)) fn else name
+}
+
+# The exported name of the function f of this package, as a symbol.
+export_name <- function(f) {
+  ns <- topenv(environment(export_name))
+  for (nm in getNamespaceExports(ns))
+    if (identical(get(nm, envir = ns), f)) return(as.name(nm))
   NULL
 }
 
-user_call <- function() {
-  fn <- user_function()
-  if (is.null(fn)) NULL else as.call(list(as.name(fn)))
+# Errors and warnings of the package, with the user's function as their call;
+# errors carry the class "zarvo_error" for handlers.  The message is the
+# pieces in `...` pasted together.
+stop_arg <- function(..., call = parent.frame()) {
+  stop(structure(class = c("zarvo_error", "error", "condition"),
+                 list(message = paste0(...), call = error_call(call))))
+}
+warn_arg <- function(..., call = parent.frame()) {
+  warning(structure(class = c("zarvo_warning", "warning", "condition"),
+                    list(message = paste0(...), call = error_call(call))))
 }
 
-# Errors and warnings of the package, with the user's function as their call;
-# errors carry the class "zarvo_error" for handlers.
-stop_arg <- function(...) {
-  stop(structure(class = c("zarvo_error", "error", "condition"),
-                 list(message = paste0(...), call = user_call())))
-}
-warn_arg <- function(...) {
-  warning(structure(class = c("zarvo_warning", "warning", "condition"),
-                    list(message = paste0(...), call = user_call())))
+# Evaluates `expr`, a call of another exported function made on the
+# user's behalf, so that its errors and warnings name the function the user
+# called (the frame `call`) rather than the inner one.
+as_caller <- function(expr, call = parent.frame()) {
+  call <- error_call(call)
+  withCallingHandlers(expr,
+    zarvo_error = function(e) {
+      e$call <- call
+      stop(e)
+    },
+    zarvo_warning = function(w) {
+      w$call <- call
+      warning(w)
+      invokeRestart("muffleWarning")
+    })
 }
 
 # The current calendar year, the default of every `now`.
@@ -50,7 +77,7 @@ current_year <- function() as.double(format(Sys.Date(), "%Y"))
 # Why x is not a numeric vector, with the next step for the common
 # mistakes: a data frame or a list where a column was meant, numbers read
 # as text.
-not_numeric <- function(x, arg) {
+not_numeric <- function(x, arg, call = parent.frame()) {
   hint <- if (is.data.frame(x)) {
     if (ncol(x) == 1L)
       sprintf(", not a one-column data frame: take the column, e.g. df[[%s]]",
@@ -65,21 +92,21 @@ not_numeric <- function(x, arg) {
              !anyNA(suppressWarnings(as.numeric(x[!is.na(x)])))) {
     sprintf(": it holds numbers stored as text; convert them with as.numeric(%s)", arg)
   } else ""
-  stop_arg(arg, " must be a numeric vector", hint)
+  stop_arg(arg, " must be a numeric vector", hint, call = call)
 }
 
 # Checks a citation record and returns it as a double vector sorted in
 # non-increasing order, or NULL when it holds NA/NaN and na.rm is FALSE (the
 # caller then returns NA).  An already sorted record is not sorted again.
-prepare_record <- function(x, na.rm = FALSE, nonneg = TRUE, arg = "x") {
+prepare_record <- function(x, na.rm = FALSE, nonneg = TRUE, arg = "x", call = parent.frame()) {
   # check_counts_type() written out: on this path, taken by every index
   # function, a closure call costs a third of the .C call on short records
   if (is.logical(x) && !is.object(x) && all(is.na(x))) storage.mode(x) <- "double"
-  if (!is.numeric(x) || is.object(x) && inherits(x, "factor")) not_numeric(x, arg)
+  if (!is.numeric(x) || is.object(x) && inherits(x, "factor")) not_numeric(x, arg, call = call)
   if (length(x) > 2147483647)
-    stop_arg(arg, " must have at most 2^31 - 1 elements")
+    stop_arg(arg, " must have at most 2^31 - 1 elements", call = call)
   if (!is.logical(na.rm) || length(na.rm) != 1L || is.na(na.rm))
-    stop_arg("na.rm must be TRUE or FALSE")
+    stop_arg("na.rm must be TRUE or FALSE", call = call)
   x0 <- x # for the position of a bad value (no copy)
   n <- length(x)
   x <- own_copy(x)
@@ -89,7 +116,7 @@ prepare_record <- function(x, na.rm = FALSE, nonneg = TRUE, arg = "x") {
   if (n > 16L && !anyNA(head <- x[1:16]) && is.unsorted(-head)) {
     x <- sort_desc(x)
     if (length(x) < n) {
-      check_count_values(x, nonneg, arg, x0)
+      check_count_values(x, nonneg, arg, x0, call = call)
       if (!na.rm) return(NULL)
       n <- length(x)
     }
@@ -99,7 +126,7 @@ prepare_record <- function(x, na.rm = FALSE, nonneg = TRUE, arg = "x") {
       n <- length(x)
       # the values present are checked all the same: an invalid count is an
       # error whether or not the record also misses one
-      check_count_values(x, nonneg, arg, x0)
+      check_count_values(x, nonneg, arg, x0, call = call)
       if (!na.rm) return(NULL)
     }
     # short records by primitives alone, which cost less than is.unsorted()
@@ -108,7 +135,7 @@ prepare_record <- function(x, na.rm = FALSE, nonneg = TRUE, arg = "x") {
   }
   # Sorted: the extremes are the two ends.
   if (n > 0L && (x[1L] == Inf || x[n] == -Inf || nonneg && x[n] < 0))
-    check_count_values(x0[!is.na(x0)], nonneg, arg, x0)
+    check_count_values(x0[!is.na(x0)], nonneg, arg, x0, call = call)
   if (is.integer(x)) x <- as.double(x)
   x
 }
@@ -116,26 +143,26 @@ prepare_record <- function(x, na.rm = FALSE, nonneg = TRUE, arg = "x") {
 # Checks that x is a numeric vector short enough for .C and returns it; a
 # vector of logical NAs is R's plain NA, a missing record, and comes back as
 # double.
-check_counts_type <- function(x, arg = "x") {
+check_counts_type <- function(x, arg = "x", call = parent.frame()) {
   if (is.logical(x) && !is.object(x) && all(is.na(x))) storage.mode(x) <- "double"
-  if (!is.numeric(x) || is.object(x) && inherits(x, "factor")) not_numeric(x, arg)
+  if (!is.numeric(x) || is.object(x) && inherits(x, "factor")) not_numeric(x, arg, call = call)
   if (length(x) > 2147483647)
-    stop_arg(arg, " must have at most 2^31 - 1 elements")
+    stop_arg(arg, " must have at most 2^31 - 1 elements", call = call)
   x
 }
 
 # Stops on infinite or negative counts among the values x (free of NA),
 # naming the first offending item of the input `x0` and, when the items
 # belong to records, its record (`where(i)` describes item i).
-check_count_values <- function(x, nonneg = TRUE, arg = "x", x0 = x, where = NULL) {
+check_count_values <- function(x, nonneg = TRUE, arg = "x", x0 = x, where = NULL, call = parent.frame()) {
   inf <- any(x == Inf | x == -Inf)
   neg <- nonneg && any(x < 0)
   if (!inf && !neg) return(invisible())
   i <- which(if (inf) is.infinite(x0) else !is.na(x0) & x0 < 0)[1L]
   at <- sprintf("item %.0f%s is %s", i, if (is.null(where)) "" else where(i),
                 format(x0[i]))
-  if (inf) stop_arg(arg, " must not contain infinite values: ", at)
-  stop_arg(arg, " must not contain negative citation counts: ", at)
+  if (inf) stop_arg(arg, " must not contain infinite values: ", at, call = call)
+  stop_arg(arg, " must not contain negative citation counts: ", at, call = call)
 }
 
 # Sorts in non-increasing order, dropping NA and NaN.  Quicksort: for
@@ -155,36 +182,36 @@ own_copy <- function(x) {
 
 # A record that functions without an NA result (fits, models, plots) need
 # complete: missing counts are an error unless na.rm drops them.
-prepare_complete <- function(x, na.rm) {
-  r <- prepare_record(x, na.rm)
+prepare_complete <- function(x, na.rm, call = parent.frame()) {
+  r <- prepare_record(x, na.rm, call = call)
   if (is.null(r))
-    stop_arg("x holds missing counts: drop them with na.rm = TRUE")
+    stop_arg("x holds missing counts: drop them with na.rm = TRUE", call = call)
   r
 }
 
-check_flag <- function(value, arg) {
+check_flag <- function(value, arg, call = parent.frame()) {
   if (!is.logical(value) || length(value) != 1L || is.na(value))
-    stop_arg(arg, " must be TRUE or FALSE")
+    stop_arg(arg, " must be TRUE or FALSE", call = call)
   invisible(value)
 }
 
 # match.arg() with the package's own error.
-check_choice <- function(value, choices, arg, several = FALSE) {
+check_choice <- function(value, choices, arg, several = FALSE, call = parent.frame()) {
   if (!is.character(value) || !length(value) || anyNA(value) ||
       !several && length(value) != 1L || !all(value %in% choices))
     stop_arg(arg, " must be ", if (several) "any of " else "one of ",
-             paste0("\"", choices, "\"", collapse = ", "))
+             paste0("\"", choices, "\"", collapse = ", "), call = call)
   value
 }
 
 # A single number, returned as a double.  `must` completes the message
 # "<arg> must be ..."; `ok` is a predicate on the number for the values
 # allowed; with `null`, NULL passes through.
-check_number <- function(value, arg, must = "a single number", ok = NULL, null = FALSE) {
+check_number <- function(value, arg, must = "a single number", ok = NULL, null = FALSE, call = parent.frame()) {
   if (null && is.null(value)) return(NULL)
   if (!is.numeric(value) || is.object(value) || length(value) != 1L || is.na(value) ||
       !is.null(ok) && !isTRUE(ok(value)))
-    stop_arg(arg, " must be ", must)
+    stop_arg(arg, " must be ", must, call = call)
   as.double(value)
 }
 
@@ -192,72 +219,72 @@ is_whole <- function(v) is.finite(v) && v == floor(v)
 
 # A single string; with `null`, NULL passes through.
 check_string <- function(value, arg, must = "a single string", null = FALSE,
-                         nonempty = FALSE) {
+                         nonempty = FALSE, call = parent.frame()) {
   if (null && is.null(value)) return(NULL)
   if (!is.character(value) || length(value) != 1L || is.na(value) || nonempty && !nzchar(value))
-    stop_arg(arg, " must be ", must)
+    stop_arg(arg, " must be ", must, call = call)
   value
 }
 
 # The number of values an r function draws: a number, or the length of a
 # longer vector, as for R's own.
-check_nn <- function(nn) {
-  if (!is.numeric(nn) || is.factor(nn)) stop_arg("nn must be a number of values to draw")
+check_nn <- function(nn, call = parent.frame()) {
+  if (!is.numeric(nn) || is.factor(nn)) stop_arg("nn must be a number of values to draw", call = call)
   if (length(nn) > 1L) nn <- length(nn)
-  check_number(nn, "nn", "a number of values to draw", function(v) v >= 0 && is.finite(v))
+  check_number(nn, "nn", "a number of values to draw", function(v) v >= 0 && is.finite(v), call = call)
 }
 
-check_p <- function(p, arg = "p") {
-  check_number(p, arg, "a single positive number or Inf", function(v) v > 0)
+check_p <- function(p, arg = "p", call = parent.frame()) {
+  check_number(p, arg, "a single positive number or Inf", function(v) v > 0, call = call)
 }
 
-check_level <- function(level) {
-  check_number(level, "level", "a number between 0 and 1", function(v) v > 0 && v < 1)
+check_level <- function(level, call = parent.frame()) {
+  check_number(level, "level", "a number between 0 and 1", function(v) v > 0 && v < 1, call = call)
 }
 
 # The separator of a multi-valued unit field.
-check_sep <- function(sep) {
+check_sep <- function(sep, call = parent.frame()) {
   check_string(sep, "sep", "NULL or a single non-empty string, such as \";\"", null = TRUE,
-               nonempty = TRUE)
+               nonempty = TRUE, call = call)
 }
 
 # A numeric parameter of a distribution function (NA allowed: NA in, NA out).
-check_numeric_param <- function(value, arg) {
+check_numeric_param <- function(value, arg, call = parent.frame()) {
   if (!(is.numeric(value) || is.logical(value) && all(is.na(value))) || is.factor(value))
-    stop_arg(arg, " must be numeric")
+    stop_arg(arg, " must be numeric", call = call)
   invisible(value)
 }
 
 # Checks the years of n items: numbers, NA where unknown (a vector of
 # logical NAs is all unknown).
-check_years <- function(years, n) {
+check_years <- function(years, n, call = parent.frame()) {
   if (is.null(years)) return(NULL)
   if (is.logical(years) && !is.object(years) && all(is.na(years))) storage.mode(years) <- "double"
-  if (!is.numeric(years) || is.factor(years)) not_numeric(years, "years")
-  if (length(years) != n) stop_arg("years must have the same length as x")
-  if (any(is.infinite(years))) stop_arg("years must be finite")
+  if (!is.numeric(years) || is.factor(years)) not_numeric(years, "years", call = call)
+  if (length(years) != n) stop_arg("years must have the same length as x", call = call)
+  if (any(is.infinite(years))) stop_arg("years must be finite", call = call)
   as.double(years)
 }
 
 # Checks the numbers of authors of n items: whole numbers of at least 1, NA
 # where unknown.
-check_authors <- function(authors, n) {
+check_authors <- function(authors, n, call = parent.frame()) {
   if (is.null(authors)) return(NULL)
   if (is.logical(authors) && !is.object(authors) && all(is.na(authors)))
     storage.mode(authors) <- "double"
-  if (!is.numeric(authors) || is.factor(authors)) not_numeric(authors, "authors")
-  if (length(authors) != n) stop_arg("authors must have the same length as x")
+  if (!is.numeric(authors) || is.factor(authors)) not_numeric(authors, "authors", call = call)
+  if (length(authors) != n) stop_arg("authors must have the same length as x", call = call)
   if (any(authors < 1 | authors != floor(authors) | is.infinite(authors), na.rm = TRUE))
-    stop_arg("authors must hold whole numbers of at least 1")
+    stop_arg("authors must hold whole numbers of at least 1", call = call)
   as.double(authors)
 }
 
-check_year_bound <- function(v, arg) {
-  check_number(v, arg, "a single year, such as 2015", is.finite)
+check_year_bound <- function(v, arg, call = parent.frame()) {
+  check_number(v, arg, "a single year, such as 2015", is.finite, call = call)
 }
 
 # `now`: by default the current calendar year.
-check_now <- function(now) {
+check_now <- function(now, call = parent.frame()) {
   if (is.null(now)) return(current_year())
-  check_number(now, "now", "a single finite year, such as 2024", is.finite)
+  check_number(now, "now", "a single finite year, such as 2024", is.finite, call = call)
 }
