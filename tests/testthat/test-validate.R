@@ -122,8 +122,18 @@ test_that("errors name the function the user called and say what to do", {
          'item 2 (AU = "v", PY = "2002") is -2'),
     list(quote(hindex_model(c(1, NA, 3))), "hindex_model", "drop them with na.rm = TRUE"),
     list(quote(do.call(h_index, list("a"))), "h_index", "x must be a numeric vector"),
-    list(quote(ZARVO::lp_index(list(1, 2))), "lp_index", "not a list")
+    list(quote(ZARVO::lp_index(list(1, 2))), "lp_index", "not a list"),
+    # errors of the functions that another exported function calls for the
+    # user name the outer one
+    list(quote(hindex_model(zeros, by = "XX")), "hindex_model",
+         'by names the column "XX", which the table does not have'),
+    list(quote(hindex_model(zeros, by = "AU")), "hindex_model", "x is all zeros"),
+    list(quote(hindex_model(c(0, 0), by = c("u", "v"))), "hindex_model", "x is all zeros"),
+    # a function of the user's own around an index function
+    list(quote(mine("a")), "h_index", "x must be a numeric vector")
   )
+  zeros <- data.frame(TC = c(0, 0, 0), AU = c("A", "B", "C"))
+  mine <- function(v) h_index(v)
   for (cs in cases) {
     err <- tryCatch(eval(cs[[1]]), error = identity)
     expect_s3_class(err, "zarvo_error")
