@@ -23,8 +23,8 @@ join_elements <- function(value, item, n, sep = ";") {
   out <- rep(NA_character_, n)
   ok <- !is.na(value)
   if (any(ok)) {
-    joined <- vapply(split(value[ok], item[ok]), paste, "", collapse = paste0(sep, " "))
-    out[as.integer(names(joined))] <- joined
+    groups <- split(value[ok], item[ok])
+    out[as.integer(names(groups))] <- stringi::stri_join_list(groups, sep = paste0(sep, " "))
   }
   out
 }

@@ -334,14 +334,19 @@ institution_words <- paste0("univ|inst|hosp|coll|cent(er|re)|sch|acad|lab|compan
 address_fields <- function(d) {
   if (!("C1" %in% names(d)) || all(is.na(d$C1))) return(d)
   el <- split_field(d$C1, ";", "C1")
-  parts <- strsplit(el$value, ",", fixed = TRUE)
-  parts <- lapply(parts, trimws)
-  inst <- vapply(parts, function(p) {
-    hit <- grep(institution_words, p, ignore.case = TRUE)
-    if (length(hit)) p[hit[1L]] else p[1L]
-  }, "")
-  country <- vapply(parts, function(p) p[length(p)], "")
-  country <- sub("\\.$", "", country)
+  parts <- stringi::stri_split_fixed(el$value, ",")
+  len <- lengths(parts)
+  part <- stringi::stri_trim_both(unlist(parts, use.names = FALSE))
+  owner <- rep.int(seq_along(parts), len)
+  last <- cumsum(len)
+  first <- last - len + 1L
+  # the first part that names an institution, else the first part
+  hit <- which(stringi::stri_detect_regex(part, institution_words, case_insensitive = TRUE))
+  hit <- hit[!duplicated(owner[hit])]
+  at <- first
+  at[owner[hit]] <- hit
+  inst <- part[at]
+  country <- sub("\\.$", "", part[last])
   # "CA 94305 USA", "Peoples R China": US addresses end in a state and zip code
   country[grepl("\\bUSA$", country)] <- "USA"
   n <- nrow(d)
@@ -379,9 +384,9 @@ tagged_records <- function(tag, value, start, keep, multi) {
     col[r[once]] <- v[once]
     if (any(!once)) {
       j <- which(!once)
-      joined <- vapply(split(v[j], r[j]), paste, "",
-                       collapse = if (t %in% multi) "; " else " ")
-      col[as.integer(names(joined))] <- joined
+      groups <- split(v[j], r[j])
+      col[as.integer(names(groups))] <-
+        stringi::stri_join_list(groups, sep = if (t %in% multi) "; " else " ")
     }
     out[[t]] <- col
   }
