@@ -53,7 +53,8 @@ impact_blocks <- function(x, sizes, want, p, age, authors, na.rm, parallel = FAL
   }
   res <- lapply(stats::setNames(want, want), function(w) double(m))
   for (j in seq_along(blocks)) {
-    tab <- if (parallel) rows[[j]] else impact_chunk(chunk(blocks[[j]]), want, p, na.rm, call = call)
+    tab <- if (parallel) rows[[j]] else impact_chunk(chunk(blocks[[j]]), want, p, na.rm,
+                                                     call = call)
     for (w in want) res[[w]][blocks[[j]]$recs] <- tab[[w]]
   }
   structure(res, class = "data.frame", row.names = .set_row_names(m))

@@ -5,7 +5,8 @@
 # `authors` are aligned with the laid-out items (NA where unknown); the
 # columns that need them use the items that have them (na.rm) or are NA for
 # a record that lacks one.
-impact_table <- function(lay, want, p, age = NULL, authors = NULL, na.rm = FALSE, call = parent.frame()) {
+impact_table <- function(lay, want, p, age = NULL, authors = NULL, na.rm = FALSE,
+                         call = parent.frame()) {
   has <- function(...) any(c(...) %in% want)
   lay$whole <- all(lay$x == trunc(lay$x))
   res <- list()

@@ -48,5 +48,6 @@ check_peers <- function(ratio, least, call = parent.frame()) {
   check_number(ratio, "peer_ratio", paste("a single number of at least 1 (peers have between",
                                            "1 / peer_ratio and peer_ratio times a unit's items)"),
                function(v) is.finite(v) && v >= 1, call = call)
-  check_number(least, "min_peers", "a whole number of at least 1", function(v) is_whole(v) && v >= 1, call = call)
+  check_number(least, "min_peers", "a whole number of at least 1", function(v) is_whole(v) && v >= 1,
+               call = call)
 }

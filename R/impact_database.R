@@ -146,9 +146,11 @@ impact_database <- function(x, by, citations, years, authors, now, indices, na.r
                                     y = if (!is.null(years)) as_double(years)))
   # the time window: the items published in it
   if (!is.null(since))
-    base <- dplyr::filter(base, !!bquote(!is.na(.(Y)) & .(Y) >= .(check_year_bound(since, "since", call = call))))
+    base <- dplyr::filter(base, !!bquote(!is.na(.(Y)) & .(Y) >= .(check_year_bound(since, "since",
+                                                                                   call = call))))
   if (!is.null(until))
-    base <- dplyr::filter(base, !!bquote(!is.na(.(Y)) & .(Y) <= .(check_year_bound(until, "until", call = call))))
+    base <- dplyr::filter(base, !!bquote(!is.na(.(Y)) & .(Y) <= .(check_year_bound(until, "until",
+                                                                                   call = call))))
   base <- dplyr::group_by(base, dplyr::across(dplyr::all_of(keys)))
   # One ordering of each record by decreasing count, and one window over it:
   # the rank is the running number of items with a count (so that a missing

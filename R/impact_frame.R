@@ -13,12 +13,14 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
     data <- scopus_author_ids(data, sep, call = call)
     cols <- names(data)
   }
-  by <- if (is.null(by)) default_column(cols, "by", call = call) else check_columns(by, "by", cols, TRUE, call = call)
+  by <- if (is.null(by)) default_column(cols, "by", call = call)
+        else check_columns(by, "by", cols, TRUE, call = call)
   citations <- if (is.null(citations)) default_column(cols, "citations", call = call)
                else check_columns(citations, "citations", cols, call = call)
   years <- if (is.null(years)) default_column(cols, "years", optional = TRUE, call = call)
            else if (isFALSE(years)) NULL else check_columns(years, "years", cols, call = call)
-  if (!is.null(authors) && !isFALSE(authors)) authors <- check_columns(authors, "authors", cols, call = call)
+  if (!is.null(authors) && !isFALSE(authors)) authors <- check_columns(authors, "authors", cols,
+                                                                       call = call)
   check_sep(sep, call = call)
   check_frame_columns(data, list(by = by, citations = citations, years = years,
                                  authors = if (is.character(authors)) authors), call = call)
@@ -26,7 +28,8 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
   notes <- new_notes()
   x <- clean_number(data[[citations]], citations, "citations", notes, call = call)
   if (!is.numeric(x) || is.factor(x)) not_numeric(x, "citations", call = call)
-  y <- if (!is.null(years)) check_years(clean_number(data[[years]], years, "years", notes, call = call), n, call = call)
+  y <- if (!is.null(years)) check_years(clean_number(data[[years]], years, "years", notes, call = call), n,
+                                        call = call)
   check_frame_counts(x, citations, call = call)
 
   # the number of authors of each item: a column of counts, or the number
@@ -57,7 +60,8 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
     v <- get(w)
     if (is.null(v)) next
     v <- check_year_bound(v, w, call = call)
-    if (is.null(y)) stop_arg(w, " needs the years of the items: name their column with years", call = call)
+    if (is.null(y)) stop_arg(w, " needs the years of the items: name their column with years",
+                             call = call)
     keep <- keep & !is.na(y) & (if (w == "since") y >= v else y <= v)
   }
 
@@ -98,7 +102,8 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
                           authors = if (!is.null(n_auth)) n_auth[item],
                           now = now, indices = indices, parallel = parallel), call = call)
   if (!is.null(normalise)) {
-    sc <- normalised_scores(data, normalise, citations, reference_table, sep, min_reference, call = call)
+    sc <- normalised_scores(data, normalise, citations, reference_table, sep, min_reference,
+                            call = call)
     res <- cbind(res, normalised_unit_columns(sc, item, units, share, call = call))
   }
   if (!is.null(share)) {
@@ -125,7 +130,8 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
 check_frame_columns <- function(data, named, call = parent.frame()) {
   by <- named$by
   if (anyDuplicated(by))
-    stop_arg("by names the column \"", by[anyDuplicated(by)], "\" twice: name each unit column once", call = call)
+    stop_arg("by names the column \"", by[anyDuplicated(by)], "\" twice: name each unit column once",
+             call = call)
   for (arg in names(named)) for (col in named[[arg]]) {
     if (!nzchar(col))
       stop_arg(arg, " names a column without a name (\"\"): give it a name first, e.g. ",

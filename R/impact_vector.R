@@ -18,10 +18,13 @@ impact_vector <- function(x, by, p, na.rm, years, authors, now, indices, paralle
   if (!is.null(years)) now <- check_now(now, call = call)
   if (!is.null(since) || !is.null(until)) {
     # the time window: the items published in it
-    if (is.null(years)) stop_arg("since and until need the years of the items: give years", call = call)
+    if (is.null(years)) stop_arg("since and until need the years of the items: give years",
+                                 call = call)
     keep <- rep(TRUE, n)
-    if (!is.null(since)) keep <- keep & !is.na(years) & years >= check_year_bound(since, "since", call = call)
-    if (!is.null(until)) keep <- keep & !is.na(years) & years <= check_year_bound(until, "until", call = call)
+    if (!is.null(since)) keep <- keep & !is.na(years) & years >= check_year_bound(since, "since",
+                                                                                  call = call)
+    if (!is.null(until)) keep <- keep & !is.na(years) & years <= check_year_bound(until, "until",
+                                                                                  call = call)
     x <- x[keep]
     years <- years[keep]
     if (!is.null(authors)) authors <- authors[keep]

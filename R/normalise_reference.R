@@ -242,7 +242,8 @@ top_share <- function(pos, pi) {
 # The scores of every row of `data` (see item_scores()): per row, the
 # citations and the scores, NA where the row has no reference set of at
 # least `min_reference`; a message counts those rows.
-normalised_scores <- function(data, normalise, citations, reference_table, sep, min_reference, call = parent.frame()) {
+normalised_scores <- function(data, normalise, citations, reference_table, sep, min_reference,
+                              call = parent.frame()) {
   cols <- names(data)
   normalise <- check_normalise(normalise, cols, call = call)
   citations <- if (is.null(citations)) default_column(cols, "citations", call = call)

@@ -212,7 +212,8 @@ decode_export <- function(file, call = parent.frame()) {
   if (length(b) >= 2L && ((b[1] == 0xFF && b[2] == 0xFE) || (b[1] == 0xFE && b[2] == 0xFF))) {
     enc <- if (b[1] == 0xFF) "UTF-16LE" else "UTF-16BE"
     txt <- iconv(list(bytes[-(1:2)]), enc, "UTF-8")
-    if (is.na(txt)) stop_arg("path: \"", basename(file), "\" is no valid ", enc, " text", call = call)
+    if (is.na(txt)) stop_arg("path: \"", basename(file), "\" is no valid ", enc, " text",
+                             call = call)
     return(list(text = txt, note = paste0(" (", enc, ")"), plain = FALSE, file = file))
   }
   if (length(b) >= 3L && all(b == c(0xEF, 0xBB, 0xBF))) {

@@ -57,7 +57,8 @@ field_elements <- function(v, sep, name, notes = NULL) {
 
 # The names of the columns of `tbl` that `arg` names; a missing one is an
 # error that lists the columns that look close.
-check_columns <- function(value, arg, tbl_cols, several = FALSE, optional = TRUE, call = parent.frame()) {
+check_columns <- function(value, arg, tbl_cols, several = FALSE, optional = TRUE,
+                          call = parent.frame()) {
   if (is.null(value)) {
     if (optional) return(NULL)
     stop_arg(arg, " must name a column of the table", call = call)

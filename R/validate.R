@@ -154,7 +154,8 @@ check_counts_type <- function(x, arg = "x", call = parent.frame()) {
 # Stops on infinite or negative counts among the values x (free of NA),
 # naming the first offending item of the input `x0` and, when the items
 # belong to records, its record (`where(i)` describes item i).
-check_count_values <- function(x, nonneg = TRUE, arg = "x", x0 = x, where = NULL, call = parent.frame()) {
+check_count_values <- function(x, nonneg = TRUE, arg = "x", x0 = x, where = NULL,
+                               call = parent.frame()) {
   inf <- any(x == Inf | x == -Inf)
   neg <- nonneg && any(x < 0)
   if (!inf && !neg) return(invisible())
@@ -207,7 +208,8 @@ check_choice <- function(value, choices, arg, several = FALSE, call = parent.fra
 # A single number, returned as a double.  `must` completes the message
 # "<arg> must be ..."; `ok` is a predicate on the number for the values
 # allowed; with `null`, NULL passes through.
-check_number <- function(value, arg, must = "a single number", ok = NULL, null = FALSE, call = parent.frame()) {
+check_number <- function(value, arg, must = "a single number", ok = NULL, null = FALSE,
+                         call = parent.frame()) {
   if (null && is.null(value)) return(NULL)
   if (!is.numeric(value) || is.object(value) || length(value) != 1L || is.na(value) ||
       !is.null(ok) && !isTRUE(ok(value)))
@@ -229,9 +231,11 @@ check_string <- function(value, arg, must = "a single string", null = FALSE,
 # The number of values an r function draws: a number, or the length of a
 # longer vector, as for R's own.
 check_nn <- function(nn, call = parent.frame()) {
-  if (!is.numeric(nn) || is.factor(nn)) stop_arg("nn must be a number of values to draw", call = call)
+  if (!is.numeric(nn) || is.factor(nn)) stop_arg("nn must be a number of values to draw",
+                                                 call = call)
   if (length(nn) > 1L) nn <- length(nn)
-  check_number(nn, "nn", "a number of values to draw", function(v) v >= 0 && is.finite(v), call = call)
+  check_number(nn, "nn", "a number of values to draw", function(v) v >= 0 && is.finite(v),
+               call = call)
 }
 
 check_p <- function(p, arg = "p", call = parent.frame()) {
