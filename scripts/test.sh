@@ -28,4 +28,7 @@ nf=$(grep -c '^\[  FAILED  \] [A-Za-z_]' "$n_out")
 echo "native: ${np} passed, ${nf:-0} failed"
 # two different units: testthat counts expectations, GoogleTest counts tests
 echo "totals: ${rp} testthat expectations passed, ${rf:-0} failed; ${np} native tests passed, ${nf:-0} failed"
+# the one-line summary that CI closes with: checks of either kind, each
+# kind's count in the parenthesis
+echo "$((rp + np)) passed, $((${rf:-0} + ${nf:-0})) failed (${rp} testthat expectations, ${np} native tests)"
 exit $status
