@@ -269,13 +269,13 @@ keep_types <- function(data, types, notes = NULL, call = parent.frame()) {
   col <- intersect(type_columns, names(data))[1L]
   if (is.na(col))
     stop_arg("types needs the document types of the items: the table has none of the ",
-             "columns ", paste0("\"", type_columns, "\"", collapse = ", "), call = call)
+             "columns ", quoted(type_columns), call = call)
   dt <- tolower(clean_text(as.character(data[[col]]), col))
   keep <- !is.na(dt) & dt %in% tolower(stringi::stri_trim_both(types))
   out <- sum(!keep)
   if (out > 0)
     note(notes, "left", sprintf("%d item%s of other document types left out (%s not in %s)",
                                 out, if (out == 1L) "" else "s", col,
-                                paste0("\"", types, "\"", collapse = ", ")))
+                                quoted(types)))
   keep
 }

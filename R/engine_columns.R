@@ -33,14 +33,14 @@ resolve_indices <- function(indices, has_years, has_authors, call = parent.frame
   unknown <- setdiff(indices, c(all, names(known)))
   if (length(unknown))
     stop_arg("indices must name columns or families of impact(); unknown: ",
-             paste0("\"", unknown, "\"", collapse = ", "), ". Families: ",
+             quoted(unknown), ". Families: ",
              paste(names(fam), collapse = ", "), call = call)
   wanted <- unique(unlist(lapply(indices, function(i) if (i %in% names(known)) known[[i]] else i)))
   lacking <- setdiff(wanted, avail)
   if (length(lacking)) {
     needs <- c(if (any(lacking %in% c(fam$years, fam$years_authors)) && !has_years) "years",
                if (any(lacking %in% c(fam$authors, fam$years_authors)) && !has_authors) "authors")
-    stop_arg("indices ", paste0("\"", lacking, "\"", collapse = ", "), " need ",
+    stop_arg("indices ", quoted(lacking), " need ",
              paste(needs, collapse = " and "), ": give them to impact()", call = call)
   }
   all[all %in% wanted]

@@ -80,7 +80,7 @@ impact_database <- function(x, by, citations, years, authors, now, indices, na.r
   # what the database cannot honour is refused, not ignored
   collect_hint <- paste0("collect the columns first, e.g. d <- dplyr::collect(tbl), ",
                          "then impact(d$", citations,
-                         if (length(by)) paste0(", by = d[", paste0("\"", by, "\"", collapse = ", "), "]"),
+                         if (length(by)) paste0(", by = d[", quoted(by), "]"),
                          ")")
   if (!is.null(authors))
     stop_arg("authors cannot be used on a database table: the indices that share ",
@@ -95,7 +95,7 @@ impact_database <- function(x, by, citations, years, authors, now, indices, na.r
   if (is.null(indices)) want <- intersect(want, database_indices)
   native <- setdiff(want, database_indices)
   if (length(native))
-    stop_arg("indices ", paste0("\"", native, "\"", collapse = ", "),
+    stop_arg("indices ", quoted(native),
              " need the native routines and cannot be computed in the database: ",
              collect_hint, call = call)
   clash <- intersect(by, want)

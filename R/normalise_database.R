@@ -15,7 +15,7 @@ normalised_database <- function(x, main, by, citations, normalise, min_reference
   min_reference <- check_min_reference(min_reference, call = call)
   .data <- dplyr::.data
   hint <- paste0("collect the table first, e.g. d <- dplyr::collect(tbl), then ",
-                 "impact(d, ..., normalise = c(", paste0("\"", normalise, "\"", collapse = ", "),
+                 "impact(d, ..., normalise = c(", quoted(normalise),
                  "))")
   if (!is.null(reference_table))
     stop_arg("reference_table cannot be used with a database table: ", hint, call = call)

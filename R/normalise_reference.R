@@ -265,7 +265,7 @@ normalised_scores <- function(data, normalise, citations, reference_table, sep, 
   if (!is.null(reference_table)) {
     if (!is.data.frame(reference_table))
       stop_arg("reference_table must be a data frame with the columns ",
-               paste0("\"", c(normalise, citations), "\"", collapse = ", "), call = call)
+               quoted(c(normalise, citations)), call = call)
     check_columns(c(normalise, citations), "reference_table", names(reference_table),
                   several = TRUE, call = call)
     cr <- counts_of(reference_table, "reference_table citations")

@@ -254,7 +254,7 @@ guess_format <- function(txt, file, call = parent.frame()) {
       grepl("Source title", first, fixed = TRUE) && grepl("Cited by", first, fixed = TRUE))
     return("scopus_csv")
   stop_arg("format: cannot tell the format of \"", basename(file), "\" from its content; ",
-           "give format = one of ", paste0("\"", names(work_formats), "\"", collapse = ", "), call = call)
+           "give format = one of ", quoted(names(work_formats)), call = call)
 }
 
 # Tags of the works table, by column of each CSV layout.

@@ -23,7 +23,7 @@ default_column <- function(cols, what, optional = FALSE, call = parent.frame()) 
   if (optional) return(NULL)
   stop_arg(what, " must name the column of ",
            if (what == "by") "units (authors, sources, ...)" else "citation counts",
-           ": none of ", paste0("\"", frame_columns[[what]], "\"", collapse = ", "),
+           ": none of ", quoted(frame_columns[[what]]),
            " is in the table", call = call)
 }
 
@@ -71,7 +71,7 @@ check_columns <- function(value, arg, tbl_cols, several = FALSE, optional = TRUE
     close <- tbl_cols[agrepl(v, tbl_cols, max.distance = 0.3, ignore.case = TRUE) |
                         tolower(tbl_cols) == tolower(v)]
     stop_arg(arg, " names the column \"", v, "\", which the table does not have",
-             if (length(close)) paste0("; close: ", paste0("\"", close, "\"", collapse = ", ")), call = call)
+             if (length(close)) paste0("; close: ", quoted(close)), call = call)
   }
   value
 }

@@ -71,6 +71,10 @@ as_caller <- function(expr, call = parent.frame()) {
     })
 }
 
+# The values v in double quotes, separated by commas, for a message:
+# quoted(c("h", "g")) is "\"h\", \"g\"".
+quoted <- function(v) paste0("\"", v, "\"", collapse = ", ")
+
 # The current calendar year, the default of every `now`.
 current_year <- function() as.double(format(Sys.Date(), "%Y"))
 
@@ -201,7 +205,7 @@ check_choice <- function(value, choices, arg, several = FALSE, call = parent.fra
   if (!is.character(value) || !length(value) || anyNA(value) ||
       !several && length(value) != 1L || !all(value %in% choices))
     stop_arg(arg, " must be ", if (several) "any of " else "one of ",
-             paste0("\"", choices, "\"", collapse = ", "), call = call)
+             quoted(choices), call = call)
   value
 }
 
