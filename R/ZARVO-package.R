@@ -37,7 +37,7 @@
 #' [impact()] tabulates every index for one record or for many records
 #' given by a grouping vector, a list of them or a data frame, one row per
 #' record; it also takes a bibliographic table (one row per item, as
-#' bibliometrix, Scopus and openalexR give them), with full or fractional
+#' [read_works()], Scopus and openalexR give them), with full or fractional
 #' counting, and a lazy database table, whose indices it computes in SQL.
 #' The data set [citations] holds a synthetic record of a few hundred
 #' authors to try it on, and [biblio] a synthetic bibliographic export.

@@ -12,8 +12,8 @@
 #' the law of the whole table ([hindex_model()], with [fit_pareto2()] fitted
 #' to the counts of all items in the window as reference population).
 #'
-#' The app recognises the column layouts [impact()] knows (bibliometrix,
-#' Scopus, openalexR) and lets the user choose where it cannot; the columns
+#' The app recognises the column layouts [impact()] knows (works tables
+#' of [read_works()], Scopus, openalexR) and lets the user choose where it cannot; the columns
 #' offered by default are those the file allows (no columns that need years
 #' when it has no year column). The years window filters the items only
 #' once it is narrowed: at its full range, items without a year count too,
@@ -93,7 +93,7 @@ app_ui <- function() {
       shiny::sidebarPanel(
         width = 3,
         shiny::radioButtons("source", "Data", c(
-          "Sample: bibliometrix-style table (biblio)" = "sample",
+          "Sample: tagged works table (biblio)" = "sample",
           "Sample: Scopus CSV export, as exported" = "scopus",
           "Upload exports or a CSV file" = "upload")),
         shiny::conditionalPanel(

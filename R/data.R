@@ -19,8 +19,8 @@
 
 #' A synthetic bibliographic export of 400 items
 #'
-#' A small bibliographic table with one row per item, in the shape of a
-#' frame of the bibliometrix package (`convert2df()`): authors, affiliations
+#' A small bibliographic table with one row per item, in the tags of a
+#' works table (as [read_works()] gives them: `AU`, `TC`, `PY`, ...): authors, affiliations
 #' and countries are multi-valued fields separated by `";"`. The names of
 #' people, journals, institutions and countries are invented, drawn from
 #' random syllables, and belong to no one. The same items, in the shape of a

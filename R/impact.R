@@ -103,7 +103,7 @@
 #' @section Bibliographic tables:
 #' For a data frame, `by`, `citations`, `years` and `authors` name its
 #' columns. Without them, the columns of three common layouts are found by
-#' name: a frame of the bibliometrix package (`AU` the authors, `TC` the
+#' name: a works table in the tags of [read_works()] (`AU` the authors, `TC` the
 #' citations, `PY` the year; `SO` the source, `AU_UN` the affiliations and
 #' `AU_CO` the countries to give as `by`), a Scopus CSV export read by
 #' [read.csv()] (`Authors`, `Cited.by` or `"Cited by"`, `Year`,

@@ -4,8 +4,8 @@
 # front ends of impact(), hindex_model() and the app read tables through
 # these.
 
-# The column names recognised without being given, by layout: a frame of
-# bibliometrix (convert2df()), a Scopus CSV read by read.csv() (with and
+# The column names recognised without being given, by layout: a works table in
+# the two-letter tags (AU, TC, PY, ...), a Scopus CSV read by read.csv() (with and
 # without check.names) and an openalexR works table.
 frame_columns <- list(
   by = c("AU", "Authors", "author"),

@@ -127,10 +127,6 @@ stopifnot(identical(impact(M, now = 2025, indices = c("h", "g")),
                     impact(long$TC, by = list(AU = long$AU), indices = c("h", "g"))))
 note(sprintf("impact(M), a frame of %g items (%d author rows)", n_items, nrow(long)),
      "numeric impact() on the hand-split long table", t_frame, t_long)
-if (requireNamespace("bibliometrix", quietly = TRUE)) {
-  t_bib <- median_time(bibliometrix::Hindex(M, field = "author", sep = ";", years = Inf), 3L)
-  note("impact(M)", "bibliometrix::Hindex() on the same frame", t_frame, t_bib)
-}
 rm(M, long, item, who)
 
 # --- PostgreSQL: h and g of 10^6 (author, item) rows ----------------------

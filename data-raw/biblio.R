@@ -1,5 +1,5 @@
 # Builds a small synthetic bibliographic export in two shapes: the data set
-# data/biblio.rda (columns as bibliometrix's convert2df() names them) and
+# data/biblio.rda (columns in the two-letter tags of a works table) and
 # inst/extdata/scopus_sample.csv (columns as a Scopus CSV export names them).
 # The names of people, journals and institutions are invented: syllables
 # drawn at random, belonging to no one.

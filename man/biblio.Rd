@@ -24,8 +24,8 @@ Synthetic; see \code{data-raw/biblio.R}.
 biblio
 }
 \description{
-A small bibliographic table with one row per item, in the shape of a
-frame of the bibliometrix package (\code{convert2df()}): authors, affiliations
+A small bibliographic table with one row per item, in the tags of a
+works table (as \code{\link[=read_works]{read_works()}} gives them: \code{AU}, \code{TC}, \code{PY}, ...): authors, affiliations
 and countries are multi-valued fields separated by \code{";"}. The names of
 people, journals, institutions and countries are invented, drawn from
 random syllables, and belong to no one. The same items, in the shape of a

@@ -189,7 +189,7 @@ citations.
 
 For a data frame, \code{by}, \code{citations}, \code{years} and \code{authors} name its
 columns. Without them, the columns of three common layouts are found by
-name: a frame of the bibliometrix package (\code{AU} the authors, \code{TC} the
+name: a works table in the tags of \code{\link[=read_works]{read_works()}} (\code{AU} the authors, \code{TC} the
 citations, \code{PY} the year; \code{SO} the source, \code{AU_UN} the affiliations and
 \code{AU_CO} the countries to give as \code{by}), a Scopus CSV export read by
 \code{\link[=read.csv]{read.csv()}} (\code{Authors}, \code{Cited.by} or \code{"Cited by"}, \code{Year},

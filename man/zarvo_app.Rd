@@ -32,8 +32,8 @@ the law of the whole table (\code{\link[=hindex_model]{hindex_model()}}, with \c
 to the counts of all items in the window as reference population).
 }
 \details{
-The app recognises the column layouts \code{\link[=impact]{impact()}} knows (bibliometrix,
-Scopus, openalexR) and lets the user choose where it cannot; the columns
+The app recognises the column layouts \code{\link[=impact]{impact()}} knows (works tables
+of \code{\link[=read_works]{read_works()}}, Scopus, openalexR) and lets the user choose where it cannot; the columns
 offered by default are those the file allows (no columns that need years
 when it has no year column). The years window filters the items only
 once it is narrowed: at its full range, items without a year count too,
