@@ -185,7 +185,7 @@ test_that("the query renders for dbplyr's other backends, with one window and no
     expect_s3_class(all_cols, "sql")
     hg <- dbplyr::sql_render(impact(tb, by = "author", citations = "cites",
                                     indices = c("h", "g")))
-    # the rank and the running sum share one window specification
+    # the rank and the running sum share one window: the same OVER clause, or the same named window
     over <- regmatches(hg, gregexpr("OVER (\\([^)]*\\)|`win[0-9]+`)", hg))[[1]]
     expect_length(over, 2L)
     expect_length(unique(over), 1L)
