@@ -205,22 +205,17 @@ hindex_mixed <- function(x, by, strata, level, na.rm, citations, sep, min_stratu
                          call = parent.frame()) {
   cols <- names(x)
   strata <- check_columns(strata, "strata", cols, several = TRUE, call = call)
-  if (!is.numeric(min_stratum) || length(min_stratum) != 1L || is.na(min_stratum) ||
-      min_stratum < 2)
-    stop_arg("min_stratum must be a single number of at least 2 (the least number of ",
-             "items of a stratum fitted alone)", call = call)
+  check_number(min_stratum, "min_stratum",
+               "a single number of at least 2 (the least number of items of a stratum fitted alone)",
+               ok = function(v) v >= 2, call = call)
   by <- if (is.null(by)) default_column(cols, "by", call = call)
         else check_columns(by, "by", cols, TRUE, call = call)
   citations <- if (is.null(citations)) default_column(cols, "citations", call = call)
                else check_columns(citations, "citations", cols, call = call)
-  counts <- x[[citations]]
-  if (!is.numeric(counts) || is.factor(counts)) not_numeric(counts, "citations", call = call)
-  counts <- as.double(counts)
+  counts <- model_counts(x, citations, call = call)[[citations]]
   if (anyNA(counts) && !na.rm)
     stop_arg("the column ", citations, " holds missing counts: drop them with na.rm = TRUE",
              call = call)
-  if (any(counts < 0 | counts == Inf, na.rm = TRUE))
-    stop_arg("the column ", citations, " must hold non-negative finite counts", call = call)
   fits <- stratum_laws(x, strata, counts, sep, min_stratum, call = call)
   laws <- fits$laws
   # the law of each item: its stratum's, or the equal mixture of the laws

@@ -191,6 +191,7 @@ hindex_model <- function(x, by = NULL, reference = NULL, level = 0.95, na.rm = F
     if (is.null(citations)) citations <- default_column(names(x), "citations")
     else check_columns(citations, "citations", names(x))
     if (!nrow(x)) stop_arg("x has no rows: give a table with one row per item")
+    x <- model_counts(x, citations)
     if (!na.rm && anyNA(x[[citations]]))
       stop_arg("citations holds missing counts (row ", which(is.na(x[[citations]]))[1L],
                " of column \"", citations, "\"): drop them with na.rm = TRUE")
@@ -364,4 +365,19 @@ as.data.frame.zarvo_hindex_model <- function(x, row.names = NULL, optional = FAL
              percentile_low = x$percentile_interval[1L],
              percentile_high = x$percentile_interval[2L],
              shape = x$shape, scale = x$scale, self = x$self, row.names = row.names)
+}
+
+# The table with its count column through the cleaning that impact() gives
+# every table (numbers stored as text, blank counts of the layouts that
+# write zero as empty, with their message), so that the fit of the law and
+# the table of h-indices read the same counts; bad counts stop here.
+model_counts <- function(x, citations, call = parent.frame()) {
+  notes <- new_notes()
+  v <- clean_number(x[[citations]], citations, "citations", notes, call = call)
+  if (!is.numeric(v) || is.factor(v)) not_numeric(v, "citations", call = call)
+  v <- as.double(v)
+  check_frame_counts(v, citations, call = call)
+  say_notes(notes)
+  x[[citations]] <- v
+  x
 }

@@ -110,3 +110,21 @@ test_that("hindex_model's interval holds the observed h of most simulated record
   expect_equal(m$expected, sum((0:100) * dhindex(0:100, 100, coef(m$fit)[1], coef(m$fit)[2])))
   expect_output(print(m), "observed h")
 })
+
+test_that("the model of a table reads its counts through the same cleaning as impact()", {
+  # counts as a Scopus CSV read as text holds them: numbers as text, a blank
+  # for an uncited item; the fit and the table must see 3, 0, 10, 2, 1000, 4
+  raw <- data.frame(AU = c("A;B", "B", "C", "A", "C", "B"), WC = "X",
+                    TC = c("3", "", "10", "2", "1,000", "4"))
+  names(raw)[3] <- "Cited by"
+  num <- raw
+  num$`Cited by` <- c(3, 0, 10, 2, 1000, 4)
+  for (args in list(list(reference = c(shape = 1.5, scale = 4)), list(strata = "WC", min_stratum = 2))) {
+    got <- suppressMessages(do.call(hindex_model, c(list(raw, by = "AU", citations = "Cited by"), args)))
+    want <- suppressMessages(do.call(hindex_model, c(list(num, by = "AU", citations = "Cited by"), args)))
+    expect_identical(got, want)
+  }
+  said <- capture_messages(hindex_model(raw, by = "AU", citations = "Cited by",
+                                        reference = c(2, 10)))
+  expect_match(said, "empty citation counts taken as 0", all = FALSE, fixed = TRUE)
+})
