@@ -189,9 +189,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                    rp[0], want);
     } else {
       const size_t h = static_cast<size_t>(want_inf) < n ? static_cast<size_t>(want_inf) : n - 1;
-      const double at = std::pow(std::pow(static_cast<long double>(h), p) +
-                                     std::pow(static_cast<long double>(x[h]), p),
-                                 1.0L / p);
+      // the radius of the corner (h, x[h]), scaled by its larger coordinate
+      // so that the powers neither underflow nor overflow (tiny counts with
+      // h = 0 would otherwise lose every digit to subnormal powers)
+      const long double big = std::max(static_cast<long double>(h), static_cast<long double>(x[h]));
+      const double at = big > 0 ? static_cast<double>(
+          big * std::pow(std::pow(static_cast<long double>(h) / big, p) +
+                             std::pow(static_cast<long double>(x[h]) / big, p),
+                         1.0L / p)) : 0.0;
       FUZZ_CHECK(rp[0] >= want_inf * (1 - 1e-12) &&
                      (!std::isfinite(at) || !(at > 0) || rp[0] <= std::min<double>(at, n) * (1 + 1e-9)),
                  "r_p (p = %g) %.17g outside [r_inf %.17g, %.17g]", p, rp[0], want_inf, at);
