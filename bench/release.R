@@ -3,9 +3,12 @@
 # the two installations, and the median of the rounds is reported with the
 # machine's load.  A slowdown of more than 15 % is printed first, and the
 # table is written into docs/performance.md (between its release markers).
+# The previous landed release is the commit named in bench/BASELINE; it moves
+# forward each time a release lands.
 # Usage: Rscript bench/release.R OUTDIR [BASELINE]   (make bench-r)
 source("bench/setup.R")
-baseline <- if (length(args) >= 2L) args[2] else Sys.getenv("ZARVO_BASELINE", "a70f86a")
+baseline <- if (length(args) >= 2L) args[2] else
+  Sys.getenv("ZARVO_BASELINE", trimws(readLines("bench/BASELINE", n = 1L)))
 rounds <- as.integer(Sys.getenv("ZARVO_BENCH_ROUNDS", "3"))
 only <- Sys.getenv("ZARVO_BENCH_ONLY") # a pattern: run only the matching figures
 base_lib <- file.path(outdir, paste0("lib-", baseline))
