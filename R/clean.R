@@ -244,7 +244,8 @@ normalise_works <- function(d, sep = ";", notes = NULL, call = parent.frame()) {
     } else if (is.character(v) || is.factor(v)) {
       if (k %in% multi_fields) {
         el <- split_field(v, sep, name, notes)
-        d[[j]] <- join_elements(el$value, el$item, length(v), sep)
+        d[[j]] <- if (k %in% aligned_fields) join_places(el$value, el$item, el$pos, length(v), sep)
+                  else join_elements(el$value, el$item, length(v), sep)
       } else {
         v <- clean_text(v, name, notes)
         d[[j]] <- if (k %in% single_fields) drop_placeholders(v, name, notes) else v

@@ -40,11 +40,11 @@ scopus_author_ids <- function(data, sep = ";", call = parent.frame()) {
   if (!is.na(full)) {
     el <- split_field(data[[full]], sep %||% ";", "Author full names")
     parts <- split_named_ids(el$value)
-    data$AU_ID <- join_elements(parts$id, el$item, n, sep %||% ";")
-    if (!("AF" %in% names(data))) data$AF <- join_elements(parts$name, el$item, n, sep %||% ";")
+    data$AU_ID <- join_places(parts$id, el$item, el$pos, n, sep %||% ";")
+    if (!("AF" %in% names(data))) data$AF <- join_places(parts$name, el$item, el$pos, n, sep %||% ";")
   } else if (!is.na(ids)) {
     el <- split_field(data[[ids]], sep %||% ";", "AU_ID")
-    data$AU_ID <- join_elements(el$value, el$item, n, sep %||% ";")
+    data$AU_ID <- join_places(el$value, el$item, el$pos, n, sep %||% ";")
   } else {
     stop_arg("by = \"AU_ID\" needs a column of author identifiers: the table has none of ",
              "\"AU_ID\", \"Author full names\" and \"Author(s) ID\"; read the export with ",

@@ -193,6 +193,7 @@ read_export <- function(file, format = NULL, notes = NULL, call = parent.frame()
                   openalex_json = read_openalex_json(dec$text),
                   openalex_table = stop_arg("format \"openalex_table\" is for data frames ",
                                             "and .rds files of them", call = call))
+  if (startsWith(fmt, "wos")) works <- wos_author_ids(works)
   # Scopus leaves the count of an uncited item empty
   if (startsWith(fmt, "scopus") && "TC" %in% names(works))
     works$TC <- clean_number(works$TC, "TC", "citations", notes, blank_zero = TRUE, call = call)
