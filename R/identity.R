@@ -8,25 +8,63 @@ id_name_fields <- list(auid = c("AF", "AU", "author"), authorsid = c("Authors"))
 # Splits the elements "Name (id)" of Scopus's "Author full names" into
 # names and ids.  Returns list(name, id), each a vector of the elements.
 split_named_ids <- function(el) {
-  m <- regmatches(el, regexec("^(.*\\S)\\s*\\(([^()]+)\\)$", el))
-  ok <- lengths(m) == 3L
+  m <- stringi::stri_match_first_regex(el, "^(.*\\S)\\s*\\(([^()]+)\\)$")
+  ok <- !is.na(m[, 1L])
   name <- el
-  id <- rep(NA_character_, length(el))
-  name[ok] <- vapply(m[ok], `[`, "", 2L)
-  id[ok] <- vapply(m[ok], `[`, "", 3L)
-  list(name = name, id = id)
+  name[ok] <- m[ok, 2L]
+  list(name = name, id = m[, 3L])
 }
 
 # Author-level fields rebuilt from the elements of each item, joined by
-# `sep`: one string per item, NA where an item has none.
+# `sep`: one string per item, NA where an item has none.  The elements of
+# an item keep their order.
 join_elements <- function(value, item, n, sep = ";") {
   out <- rep(NA_character_, n)
   ok <- !is.na(value)
-  if (any(ok)) {
-    groups <- split(value[ok], item[ok])
-    out[as.integer(names(groups))] <- stringi::stri_join_list(groups, sep = paste0(sep, " "))
+  if (!all(ok)) {
+    value <- value[ok]
+    item <- item[ok]
+  }
+  m <- length(item)
+  if (!m) return(out)
+  if (is.unsorted(item)) {
+    o <- order(item, method = "radix")
+    value <- value[o]
+    item <- item[o]
+  }
+  last <- c(item[-1L] != item[-m], TRUE)
+  first <- c(TRUE, last[-m])
+  one <- first & last
+  out[item[one]] <- value[one]
+  if (!all(one)) {
+    more <- !one
+    out[item[last & more]] <- join_runs(value[more], last[more], paste0(sep, " "))
   }
   out
+}
+
+# The strings of consecutive runs joined by `sep` (one separator, or one
+# per element, the same within a run): `last` marks the last element of
+# each run.  One string is built and cut at a mark that no value holds.
+join_runs <- function(value, last, sep) {
+  k <- length(value)
+  if (!k) return(character(0))
+  glue <- rep_len(sep, k)
+  for (mark in c("\u001f", "\u001e", "\u001d", "\u001c")) {
+    if (any(stringi::stri_detect_fixed(value, mark))) next
+    glue[last] <- mark
+    runs <- stringi::stri_split_fixed(stringi::stri_join(value, glue, collapse = ""), mark)[[1L]]
+    return(runs[-length(runs)])
+  }
+  # every mark occurs: the runs as lists, one call per separator
+  run <- cumsum(c(TRUE, last[-k]))
+  runs <- character(run[k])
+  for (s in unique(glue)) {
+    i <- glue == s
+    f <- factor(run[i])
+    runs[as.integer(levels(f))] <- stringi::stri_join_list(split.default(value[i], f), sep = s)
+  }
+  runs
 }
 
 # A Scopus table with the columns AU_ID (the author ids) and AF (the full

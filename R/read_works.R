@@ -220,7 +220,7 @@ decode_export <- function(file, call = parent.frame()) {
   if (length(b) >= 3L && all(b == c(0xEF, 0xBB, 0xBF))) {
     bytes <- bytes[-(1:3)]
   }
-  if (any(bytes == as.raw(0L)))
+  if (length(grepRaw(as.raw(0L), bytes, fixed = TRUE)))
     stop_arg("path: \"", basename(file), "\" holds NUL bytes: it is no text export", call = call)
   txt <- rawToChar(bytes)
   if (!validUTF8(txt)) {
@@ -361,7 +361,9 @@ address_fields <- function(d) {
 # per record: `tag` and `value` per line (continuations with tag NA),
 # `start` TRUE on the first line of each record, `keep` the lines that
 # belong to records.  The values of a tag in `multi` are elements (one per
-# line); other tags' lines are one text.
+# line); other tags' lines are one text.  The lines are put in order of
+# tag and record once, and each run of lines of one tag in one record is
+# joined.
 tagged_records <- function(tag, value, start, keep, multi) {
   tag <- tag[keep]
   value <- value[keep]
@@ -376,22 +378,19 @@ tagged_records <- function(tag, value, start, keep, multi) {
   value <- stringi::stri_trim_both(value)
   m <- max(rec, 0L)
   tags <- unique(tag)
-  out <- list()
-  for (t in tags) {
-    i <- which(tag == t)
-    r <- rec[i]
-    v <- value[i]
-    once <- !(duplicated(r) | duplicated(r, fromLast = TRUE))
-    col <- rep(NA_character_, m)
-    col[r[once]] <- v[once]
-    if (any(!once)) {
-      j <- which(!once)
-      groups <- split(v[j], r[j])
-      col[as.integer(names(groups))] <-
-        stringi::stri_join_list(groups, sep = if (t %in% multi) "; " else " ")
-    }
-    out[[t]] <- col
-  }
+  at <- match(tag, tags)
+  o <- order(at, rec, method = "radix")
+  at <- at[o]
+  rec <- rec[o]
+  value <- value[o]
+  k <- length(rec)
+  last <- if (k) c(at[-1L] != at[-k] | rec[-1L] != rec[-k], TRUE) else logical(0)
+  sep <- ifelse(tags %in% multi, "; ", " ")[at]
+  cells <- join_runs(value, last, sep)
+  cols <- matrix(NA_character_, m, length(tags))
+  cols[cbind(rec[last], at[last])] <- cells
+  out <- lapply(seq_along(tags), function(j) cols[, j])
+  names(out) <- tags
   as.data.frame(out, stringsAsFactors = FALSE, optional = TRUE)
 }
 
@@ -402,8 +401,8 @@ text_lines <- function(txt) stringi::stri_split_lines1(txt)
 # by three spaces, each record from PT to ER.
 read_wos_plain <- function(txt) {
   lines <- text_lines(txt)
-  tag <- substr(lines, 1L, 2L)
-  value <- substring(lines, 4L)
+  tag <- stringi::stri_sub(lines, 1L, 2L)
+  value <- stringi::stri_sub(lines, 4L)
   cont <- tag == "  "
   tag[cont] <- NA_character_
   keep <- nzchar(lines) & !(tag %in% c("FN", "VR", "ER", "EF"))
@@ -416,10 +415,12 @@ read_wos_plain <- function(txt) {
 # RIS of Scopus: "XX  - value" lines, each record from TY to ER.
 read_ris <- function(txt) {
   lines <- text_lines(txt)
-  tagged <- grepl("^[A-Z][A-Z0-9]  -( |$)", lines)
-  tag <- ifelse(tagged, substr(lines, 1L, 2L), NA_character_)
-  value <- ifelse(tagged, substring(lines, 7L), lines)
-  keep <- nzchar(trimws(lines)) & !(tag %in% "ER")
+  tagged <- stringi::stri_detect_regex(lines, "^[A-Z][A-Z0-9]  -( |$)")
+  tag <- rep(NA_character_, length(lines))
+  tag[tagged] <- stringi::stri_sub(lines[tagged], 1L, 2L)
+  value <- lines
+  value[tagged] <- stringi::stri_sub(lines[tagged], 7L)
+  keep <- has_text(lines) & !(tag %in% "ER")
   d <- tagged_records(tag, value, tag %in% "TY", keep,
                       multi = c("AU", "A1", "A2", "A3", "AD", "KW"))
   n <- nrow(d)
@@ -439,31 +440,30 @@ read_ris <- function(txt) {
 # "Cited By :5; Export Date ..." or "Cited by: 5" in a note (NA without;
 # Scopus writes none for an uncited item).
 cited_by_note <- function(note) {
-  m <- regmatches(note, regexec("Cited [Bb]y ?: ?([0-9]+)", note))
-  vapply(m, function(x) if (length(x) == 2L) x[2L] else NA_character_, "")
+  stringi::stri_match_first_regex(note, "Cited [Bb]y ?: ?([0-9]+)")[, 2L]
 }
 
 # The Scopus EID in a record's URL.
-eid_of <- function(url) {
-  m <- regmatches(url, regexec("eid=([^&]+)", url))
-  vapply(m, function(x) if (length(x) == 2L) x[2L] else NA_character_, "")
-}
+eid_of <- function(url) stringi::stri_match_first_regex(url, "eid=([^&]+)")[, 2L]
+
+# Which lines hold more than spaces, tabs and line ends.
+has_text <- function(lines) stringi::stri_detect_regex(lines, "[^ \t\r\n]") %in% TRUE
 
 # BibTeX of Web of Science or Scopus: each field on lines of its own
 # ("name = {value},"), values in braces or quotes.
 read_bibtex <- function(txt, layout) {
   lines <- text_lines(txt)
-  start <- grepl("^\\s*@[A-Za-z]+\\s*\\{", lines)
-  field <- regmatches(lines, regexec("^\\s*([A-Za-z][A-Za-z0-9_.:-]*)\\s*=\\s*(.*)$", lines))
-  is_field <- lengths(field) == 3L & !start
+  start <- stringi::stri_detect_regex(lines, "^\\s*@[A-Za-z]+\\s*\\{")
+  field <- stringi::stri_match_first_regex(lines, "^\\s*([A-Za-z][A-Za-z0-9_.:-]*)\\s*=\\s*(.*)$")
+  is_field <- !is.na(field[, 1L]) & !start
   tag <- rep(NA_character_, length(lines))
   value <- lines
-  tag[is_field] <- tolower(vapply(field[is_field], `[`, "", 2L))
-  value[is_field] <- vapply(field[is_field], `[`, "", 3L)
+  tag[is_field] <- tolower(field[is_field, 2L])
+  value[is_field] <- field[is_field, 3L]
   # the entry line opens the record; a lone "}" closes it
   tag[start] <- "@key"
-  close <- grepl("^\\s*\\}\\s*$", lines)
-  keep <- nzchar(trimws(lines)) & !close
+  close <- stringi::stri_detect_regex(lines, "^\\s*\\}\\s*$")
+  keep <- has_text(lines) & !close
   d <- tagged_records(tag, value, start, keep, multi = character(0))
   d[["@key"]] <- NULL
   d[] <- lapply(d, bib_value)
@@ -624,8 +624,11 @@ drop_duplicate_works <- function(d) {
   if (!nrow(d)) return(d)
   ut <- if ("UT" %in% names(d)) stringi::stri_trim_both(d$UT) else rep(NA_character_, nrow(d))
   doi <- if ("DI" %in% names(d)) tolower(stringi::stri_trim_both(d$DI)) else rep(NA_character_, nrow(d))
-  key <- ifelse(!is.na(ut) & nzchar(ut), paste0("id:", ut),
-                ifelse(!is.na(doi) & nzchar(doi), paste0("doi:", doi), NA_character_))
+  key <- rep(NA_character_, nrow(d))
+  by_doi <- !is.na(doi) & nzchar(doi)
+  key[by_doi] <- paste0("doi:", doi[by_doi])
+  by_id <- !is.na(ut) & nzchar(ut)
+  key[by_id] <- paste0("id:", ut[by_id])
   dup <- !is.na(key) & duplicated(key)
   if (any(dup)) {
     message(sprintf("%d duplicate record%s left out (the same id, or DOI, in several pieces)",
