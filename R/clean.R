@@ -50,6 +50,10 @@ is_multi_field <- function(name, sep) {
   !is.null(sep)
 }
 
+# data.table's methods (duplicated() of a table of pairs) work on this
+# package's tables without importing the whole namespace.
+.datatable.aware <- TRUE
+
 # The notes of one call: per kind of change, the columns it touched with
 # a count and a few examples (values or rows).
 new_notes <- function() new.env(parent = emptyenv())
@@ -95,43 +99,63 @@ note_placeholders <- function(notes, name, found) {
        encodeString(utils::head(names(tab), 3L), quote = "\""))
 }
 
+# White space that clean_text() rewrites, by the bytes of valid UTF-8 text:
+# a space at either end, two spaces in a row, a control character from \t to
+# \r, or any other character of Unicode's White_Space (U+0085, U+00A0,
+# U+1680, U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).  Read
+# byte by byte, a string needs no translation and no decoding.
+odd_space <- paste0("^ | $|  |[\\t-\\r]|\\xC2[\\x85\\xA0]|\\xE1\\x9A\\x80|",
+                    "\\xE2\\x80[\\x80-\\x8A\\xA8\\xA9\\xAF]|\\xE2\\x81\\x9F|\\xE3\\x80\\x80")
+
 # Text as valid UTF-8, marked as such: Latin-1 strings converted, bytes
 # that are no UTF-8 replaced by U+FFFD (with a note naming the column and
 # the first rows); white space of any kind (tabs, line ends, no-break
-# spaces) as single spaces, none at the ends; "" as NA.
+# spaces) as single spaces, none at the ends; "" as NA.  Each step reads
+# the whole column once and rewrites only the strings it has to: ASCII
+# text has no encoding to fix, and most strings have no white space to mend.
 clean_text <- function(v, name, notes = NULL) {
   if (is.factor(v)) v <- as.character(v)
   if (!is.character(v) || !length(v)) return(v)
-  enc <- Encoding(v)
+  v <- utf8_text(v, name, notes)
+  sp <- which(grepl(odd_space, v, perl = TRUE, useBytes = TRUE))
+  if (length(sp))
+    v[sp] <- stringi::stri_trim_both(stringi::stri_replace_all_regex(v[sp], "\\s+", " "))
+  empty <- which(!nzchar(v))
+  if (length(empty)) v[empty] <- NA_character_
+  v
+}
+
+# The encoding step of clean_text(), on the strings that are not ASCII.
+utf8_text <- function(v, name, notes = NULL) {
+  at <- which(stringi::stri_enc_mark(v) != "ASCII")
+  if (!length(at)) return(v)
+  w <- v[at]
+  enc <- Encoding(w)
   # bytes are read as the text they would be without the mark
   if (any(enc == "bytes")) {
-    Encoding(v)[enc == "bytes"] <- "unknown"
+    Encoding(w)[enc == "bytes"] <- "unknown"
     enc[enc == "bytes"] <- "unknown"
   }
   lat <- enc == "latin1"
-  if (any(lat)) v[lat] <- enc2utf8(v[lat])
-  bad <- which(!validUTF8(v))
+  if (any(lat)) w[lat] <- enc2utf8(w[lat])
+  bad <- which(!validUTF8(w))
   if (length(bad)) {
-    v[bad] <- suppressWarnings(stringi::stri_enc_toutf8(v[bad], validate = TRUE))
-    note(notes, "encoding", name, length(bad), as.character(utils::head(bad, 3L)))
+    w[bad] <- suppressWarnings(stringi::stri_enc_toutf8(w[bad], validate = TRUE))
+    note(notes, "encoding", name, length(bad), as.character(utils::head(at[bad], 3L)))
   }
   # marked as UTF-8 where the session's own encoding is another
-  if (!isTRUE(l10n_info()[["UTF-8"]]) &&
-      any(enc == "unknown" & !stringi::stri_enc_isascii(v), na.rm = TRUE))
-    v <- stringi::stri_enc_toutf8(v)
-  sp <- which(startsWith(v, " ") | endsWith(v, " ") | stringi::stri_detect_fixed(v, "  ") |
-                stringi::stri_detect_charclass(v, "[[:White_Space:]-[\\u0020]]"))
-  if (length(sp))
-    v[sp] <- stringi::stri_trim_both(stringi::stri_replace_all_regex(v[sp], "\\s+", " "))
-  v[!is.na(v) & !nzchar(v)] <- NA_character_
+  if (!isTRUE(l10n_info()[["UTF-8"]]) && any(enc == "unknown"))
+    w <- stringi::stri_enc_toutf8(w)
+  v[at] <- w
   v
 }
 
 # Placeholders of a field as NA, with a note.
 drop_placeholders <- function(v, name, notes = NULL) {
   if (!is.character(v)) return(v)
-  # the candidates first: a bracket, or a placeholder in one of its usual cases
-  ph <- which(startsWith(v, "[") | v %in% placeholder_cases)
+  # the candidates first: a bracket, or a placeholder in one of its usual
+  # cases (ASCII, so that chmatch() compares them exactly)
+  ph <- which(startsWith(v, "[") | data.table::chmatch(v, placeholder_cases, 0L) > 0L)
   ph <- ph[tolower(v[ph]) %in% placeholders]
   if (length(ph)) {
     note_placeholders(notes, name, v[ph])
@@ -149,23 +173,35 @@ drop_placeholders <- function(v, name, notes = NULL) {
 split_field <- function(v, sep, name, notes = NULL) {
   if (is.list(v) && !is.data.frame(v)) {
     cells <- lapply(v, list_cell_names, name = name)
+    lens <- lengths(cells)
+    el <- clean_text(as.character(unlist(cells, use.names = FALSE)), name, notes)
+    rm(cells)
+    trimmed <- FALSE
   } else if (is.character(v) || is.factor(v)) {
     v <- clean_text(v, name, notes)
     if (!is_multi_field(name, sep) || is.null(sep))
       return(list(single = drop_placeholders(v, name, notes)))
-    cells <- stringi::stri_split_fixed(v, sep, omit_empty = NA)
+    trimmed <- !holds_fixed(v, sep)
+    if (trimmed) {
+      # no cell to split: each cell is its one element, already trimmed
+      lens <- rep.int(1L, length(v))
+      el <- enc2utf8(v)
+    } else {
+      cells <- stringi::stri_split_fixed(v, sep, omit_empty = NA)
+      lens <- lengths(cells)
+      el <- unlist(cells, use.names = FALSE)
+      rm(cells)
+    }
   } else {
     return(list(single = v))
   }
-  lens <- lengths(cells)
-  item <- rep.int(seq_along(cells), lens)
+  item <- rep.int(seq_along(lens), lens)
   pos <- sequence(lens)
-  el <- unlist(cells, use.names = FALSE)
-  rm(cells)
-  if (is.list(v)) el <- clean_text(as.character(el), name, notes)
-  # trimmed where they need it (most elements do not)
-  ws <- which(startsWith(el, " ") | endsWith(el, " "))
-  if (length(ws)) el[ws] <- stringi::stri_trim_both(el[ws])
+  # trimmed where they need it (most elements do not), each distinct value once
+  if (!trimmed) {
+    ws <- which(startsWith(el, " ") | endsWith(el, " "))
+    if (length(ws)) el[ws] <- per_value(el[ws], stringi::stri_trim_both)
+  }
   el <- drop_placeholders(el, name, notes)
   keep <- !is.na(el) & nzchar(el)
   if (!all(keep)) {
@@ -174,6 +210,24 @@ split_field <- function(v, sep, name, notes = NULL) {
     el <- el[keep]
   }
   list(item = item, value = el, pos = pos, n = length(lens))
+}
+
+# Whether some string of v holds `sep`: the first strings are looked at
+# first, as a column that holds a separator mostly shows it early.
+holds_fixed <- function(v, sep) {
+  sep <- enc2utf8(sep)
+  head <- seq_len(min(length(v), 1000L))
+  any(grepl(sep, v[head], fixed = TRUE, useBytes = TRUE)) ||
+    length(v) > 1000L && any(grepl(sep, v, fixed = TRUE, useBytes = TRUE))
+}
+
+# f(x) for a function f of each string alone, computed once per distinct
+# string when x repeats its values.
+per_value <- function(x, f) {
+  if (length(x) < 1000L) return(f(x))
+  u <- unique(x)
+  if (length(u) > length(x) / 2) return(f(x))
+  f(u)[data.table::chmatch(x, u)]
 }
 
 # The names in a cell of a list-column: a character vector as it is, or the

@@ -37,16 +37,13 @@ field_elements <- function(v, sep, name, notes = NULL) {
   item <- el$item
   value <- el$value
   pos <- el$pos
-  # an element repeated within one item counts once for it: among the
-  # items of several elements, sorted by item and element, a repeat is
-  # equal to the one before
-  multi <- which(tabulate(item, nbins = el$n)[item] > 1L)
-  if (length(multi)) {
-    o <- multi[order(item[multi], value[multi], method = "radix")]
-    k <- length(o)
-    rep_ <- c(FALSE, item[o][-1L] == item[o][-k] & value[o][-1L] == value[o][-k])
-    if (any(rep_)) {
-      drop <- o[rep_]
+  # an element repeated within one item counts once for it, at its first
+  # place (one grouping pass over the pairs, by data.table)
+  if (length(item) > 1L && any(item[-1L] == item[-length(item)])) {
+    pairs <- list(item = item, value = value)
+    data.table::setDT(pairs)
+    drop <- which(duplicated(pairs))
+    if (length(drop)) {
       item <- item[-drop]
       value <- value[-drop]
       pos <- pos[-drop]

@@ -29,6 +29,66 @@ test_that("text is trimmed, spaced, valid UTF-8 and never dropped silently", {
   }
 })
 
+test_that("the white space that is rewritten is Unicode's White_Space, read by bytes", {
+  # every code point of the Basic Multilingual Plane and a sample of the
+  # others, alone between two letters: the byte pattern finds exactly the
+  # characters that ICU's White_Space property holds, other than the space
+  cp <- c(setdiff(1:0xFFFF, 0xD800:0xDFFF), seq(0x10000, 0x10FFFF, by = 97))
+  ch <- intToUtf8(cp, multiple = TRUE)
+  want <- stringi::stri_detect_charclass(ch, "[[:White_Space:]-[\\u0020]]")
+  got <- grepl(ZARVO:::odd_space, paste0("a", ch, "b"), perl = TRUE, useBytes = TRUE)
+  expect_identical(cp[got], cp[want])
+  # and the space where it is the fault: at an end or doubled
+  expect_identical(grepl(ZARVO:::odd_space, c(" a", "a ", "a  b", "a b"), perl = TRUE,
+                         useBytes = TRUE), c(TRUE, TRUE, TRUE, FALSE))
+})
+
+test_that("the elements of a messy column equal a plain-R reading of each cell", {
+  set.seed(23)
+  n <- 3000
+  pool <- c(sprintf("AUTHOR %03d", 1:150), "Jos\u00e9 M", "M\u00fcller K", "[ANONYMOUS]", "NA",
+            "Anonymous", "[No author name available]")
+  space <- c("", "", "", "", " ", "  ", "\t", "\r\n", "\u00a0", " \u2003")
+  cell <- function() {
+    a <- sample(pool, sample(1:4, 1), TRUE)
+    a <- paste0(sample(space, length(a), TRUE), a, sample(space, length(a), TRUE))
+    if (runif(1) < 0.05) a <- c(a, "")
+    paste(a, collapse = sample(c(";", "; ", " ;"), 1))
+  }
+  au <- vapply(seq_len(n), function(i) cell(), "")
+  au[sample.int(n, 60)] <- NA
+  au[sample.int(n, 60)] <- "  "
+  # the reference: each cell split at ";", each element with its runs of
+  # white space as one space and none at the ends; empty elements and
+  # placeholders dropped; a repeat within the cell kept once, at its first place
+  reference <- function(v) {
+    ws <- "[ \t\r\n\u00a0\u2003]+"
+    rows <- lapply(seq_along(v), function(i) {
+      if (is.na(v[i])) return(NULL)
+      e <- trimws(gsub(ws, " ", strsplit(v[i], ";", fixed = TRUE)[[1]], perl = TRUE))
+      pos <- seq_along(e)
+      ok <- nzchar(e) & !(tolower(e) %in% c("[anonymous]", "na", "anonymous",
+                                            "[no author name available]"))
+      ok <- ok & !duplicated(ifelse(ok, e, NA))
+      if (!any(ok)) return(NULL)
+      data.frame(item = i, value = e[ok], pos = pos[ok])
+    })
+    do.call(rbind, rows)
+  }
+  lat <- au
+  lat[1:500] <- iconv(au[1:500], "UTF-8", "latin1")
+  nosep <- sub(";.*", "", au)
+  for (cs in list(list("plain", au), list("Latin-1", lat), list("factor", factor(au)),
+                  list("no separator", nosep))) {
+    el <- ZARVO:::field_elements(cs[[2]], ";", "AU")
+    want <- reference(as.character(cs[[2]]))
+    expect_identical(el$item, want$item, info = cs[[1]])
+    expect_identical(el$value, enc2utf8(want$value), info = cs[[1]])
+    expect_identical(el$pos, want$pos, info = cs[[1]])
+    expect_true(all(validUTF8(el$value)), info = cs[[1]])
+  }
+})
+
 test_that("trimming does not depend on the other cells; single fields are never split", {
   # elements differing only by white space are one unit, with or without a
   # separator elsewhere in the column
