@@ -3,7 +3,7 @@
 # the size of a block.  With `parallel`, the blocks are evaluated through
 # the future framework, so that the user's plan() decides where they run;
 # they come back as rows and are bound in record order.
-impact_blocks <- function(x, sizes, want, p, age, authors, na.rm, parallel = FALSE,
+impact_blocks <- function(x, sizes, want, p, age, authors, na.rm, parallel = FALSE, whole = NULL,
                           block_items = getOption("zarvo.block_items", 2^18), call = parent.frame()) {
   m <- length(sizes)
   if (parallel) {
@@ -42,7 +42,7 @@ impact_blocks <- function(x, sizes, want, p, age, authors, na.rm, parallel = FAL
     list(recs = recs, items = seq.int(from + 1L, length.out = sum(sizes[recs])))
   })
   chunk <- function(b) list(x = x[b$items], sizes = sizes[b$recs], age = age[b$items],
-                            authors = authors[b$items])
+                            authors = authors[b$items], whole = whole)
   if (length(blocks) == 1L) return(impact_chunk(chunk(blocks[[1L]]), want, p, na.rm, call = call))
   if (parallel) {
     # the workers get the name of the user's function, not the frame that
@@ -63,6 +63,7 @@ impact_blocks <- function(x, sizes, want, p, age, authors, na.rm, parallel = FAL
 # One block of records for impact_blocks().
 impact_chunk <- function(ch, want, p, na.rm, call = parent.frame()) {
   m <- length(ch$sizes)
-  lay <- make_layout(ch$x, rep.int(seq_len(m), ch$sizes), m)
+  lay <- make_layout(ch$x, rep.int(seq_len(m), ch$sizes), m, ch$sizes)
+  lay$whole <- ch$whole
   impact_table(lay, want, p, ch$age, ch$authors, na.rm, call = call)
 }

@@ -1,3 +1,6 @@
+# data.table's forms (d[order(...), which = TRUE]) in this namespace
+.datatable.aware <- TRUE
+
 # Records laid out one after another.  A layout `lay` holds: x (the counts
 # of all records, each record sorted in non-increasing order), gid (the
 # record of each item), rank (the item's rank within its record, from 1),
@@ -7,13 +10,12 @@
 # engine_time_author.R: the functions batch_*()) read it and return one
 # value per record.
 
-# A layout of counts x already sorted within records by gid (1..m).
-make_layout <- function(x, gid, m) {
-  sizes <- tabulate(gid, nbins = m)
+# A layout of counts x already sorted within records by gid (1..m), of
+# `sizes` items each (counted from gid when not given).
+make_layout <- function(x, gid, m, sizes = tabulate(gid, nbins = m)) {
   ends <- cumsum(sizes)
   starts <- ends - sizes
-  lay <- list(x = x, gid = gid, rank = seq_along(x) - starts[gid],
-              starts = starts, sizes = sizes, m = m)
+  lay <- list(x = x, gid = gid, rank = sequence(sizes), starts = starts, sizes = sizes, m = m)
   # x_(j) >= j holds on a prefix of each sorted record, whose length is h:
   # the comparison of the h-search, made for every item at once
   lay$h <- group_count(x >= lay$rank, lay)
@@ -61,50 +63,73 @@ grouping_columns <- function(by, n, call = parent.frame()) {
 }
 
 # One ordering of the items by record and decreasing count, ties by
-# increasing number of authors (when given): one radix sort on the grouping
-# vectors and the counts.  Records sort as order(method = "radix") sorts
-# their values (factors by their levels, character strings in the C locale,
-# several vectors one after another); a missing value is a group of its own
-# and sorts last, and so does a missing count within its record.  Returns
-# the order `o`, the record of each item in that order (`gid`, 1..m), `m`
-# and the grouping values of each record (`labels`, a data frame).
-order_items <- function(cols, x, authors = NULL, call = parent.frame()) {
+# increasing number of authors (when given).  Records sort as
+# order(method = "radix") sorts their values (factors by their levels,
+# character strings in the C locale, several vectors one after another); a
+# missing value is a group of its own and sorts last, and so does a missing
+# count within its record.  Returns the counts and the numbers of authors
+# in that order (`x`, `authors`), the vectors of the list `along` in the
+# same order, the order itself (`o`, when `index`), the record of each
+# item (`gid`, 1..m), `m`, the grouping values of each record (`labels`, a
+# data frame) and the number of items of each record (`sizes`).
+#
+# Numbers, logicals and factors are ordered by data.table's radix sort,
+# which runs on several threads (whole counts as integers, half the bytes
+# of a double); text by R's radix order, which is as fast on strings and
+# refuses text it cannot compare.  The records start where the sorted
+# grouping values change (a run-length pass).  `whole` says whether every
+# count is a whole number.
+sort_records <- function(cols, x, authors = NULL, along = list(), index = FALSE,
+                         call = parent.frame()) {
   n <- length(x)
-  keys <- c(unname(cols), list(x), if (!is.null(authors)) list(authors))
-  decreasing <- c(rep(FALSE, length(cols)), TRUE, if (!is.null(authors)) FALSE)
-  o <- tryCatch(do.call(order, c(keys, list(decreasing = decreasing, method = "radix"))),
-                error = function(e) unreadable_text(cols, e, call = call))
-  if (!length(cols)) return(list(o = o, gid = rep.int(1L, n), m = 1L, labels = NULL))
-  if (!n) {
-    labels <- as.data.frame(lapply(cols, function(v) v[0L]), stringsAsFactors = FALSE,
-                            optional = TRUE)
-    return(list(o = o, gid = integer(0), m = 0L, labels = labels))
+  nk <- length(cols)
+  # NaN and NA make one group, as R's order() sorts them together
+  cols <- lapply(cols, function(v) {
+    if (is.double(v) && anyNA(v) && any(is.nan(v))) v[is.nan(v)] <- NA
+    v
+  })
+  hi <- if (n) suppressWarnings(max(x, na.rm = TRUE)) else 0
+  xi <- if (hi <= .Machine$integer.max) suppressWarnings(as.integer(x))
+  whole <- !is.null(xi) && all(xi == x, na.rm = TRUE)
+  threaded <- all(vapply(cols, function(v) (is.factor(v) || !is.object(v)) &&
+                           typeof(v) %in% c("integer", "double", "logical"), NA))
+  o <- if (threaded) {
+    keys <- sprintf("k%d", seq_len(nk))
+    d <- data.table::setDT(c(stats::setNames(unname(cols), keys),
+                             list(x = if (whole) xi else x),
+                             if (!is.null(authors)) list(a = authors)))
+    # d[order(k1, ..., -x, a, na.last = TRUE), which = TRUE]: data.table
+    # turns order() in i into its own sort and returns the row numbers
+    by <- c(lapply(keys, as.name), list(quote(-x)), if (!is.null(authors)) list(quote(a)))
+    eval(call("[", quote(d), as.call(c(quote(order), by, list(na.last = TRUE))), which = TRUE))
+  } else {
+    keys <- c(unname(cols), list(x), if (!is.null(authors)) list(authors))
+    decreasing <- c(rep(FALSE, nk), TRUE, if (!is.null(authors)) FALSE)
+    tryCatch(do.call(order, c(keys, list(decreasing = decreasing, method = "radix"))),
+             error = function(e) unreadable_text(cols, e, call = call))
   }
-  # a record starts where any grouping value differs from the item before;
-  # compared in blocks, so that the temporaries stay small
-  new <- logical(n)
-  new[1L] <- TRUE
-  block <- 2^20
-  if (n > 1L) for (v in cols) {
-    s <- v[o]
-    if (is.factor(s)) s <- as.integer(s)
-    for (from in seq(1, n - 1, by = block)) {
-      i <- seq.int(from, min(n - 1, from + block - 1))
-      d <- s[i + 1L] != s[i]
-      if (anyNA(d)) {
-        na <- is.na(s[i])
-        d[is.na(d)] <- (is.na(s[i + 1L]) != na)[is.na(d)]
-      }
-      new[i + 1L] <- new[i + 1L] | d
-    }
-    rm(s)
-  }
-  gid <- cumsum(new)
-  first <- o[new]
-  labels <- as.data.frame(lapply(cols, function(v) v[first]),
-                          stringsAsFactors = FALSE, optional = TRUE)
+  rm(xi)
+  out <- list(x = x[o], authors = if (!is.null(authors)) authors[o], o = if (index) o,
+              along = lapply(along, function(v) v[o]), whole = whole)
+  if (!nk) return(c(out, list(gid = rep.int(1L, n), m = 1L, sizes = n, labels = NULL)))
+  sorted <- lapply(cols, function(v) {
+    v <- v[o]
+    if (is.character(v)) enc2utf8(v) else v
+  })
+  gid <- if (n) data.table::rleidv(sorted) else integer(0)
+  m <- if (n) gid[n] else 0L
+  sizes <- tabulate(gid, nbins = m)
+  first <- cumsum(sizes) - sizes + 1L
+  labels <- as.data.frame(lapply(sorted, function(v) v[first]), stringsAsFactors = FALSE,
+                          optional = TRUE)
   names(labels) <- names(cols)
-  list(o = o, gid = gid, m = length(first), labels = labels)
+  c(out, list(gid = gid, m = m, sizes = sizes, labels = labels))
+}
+
+# The ordering of sort_records() alone: `o`, `gid`, `m` and `labels`.
+order_items <- function(cols, x, authors = NULL, call = parent.frame()) {
+  s <- sort_records(cols, x, authors, index = TRUE, call = call)
+  list(o = s$o, gid = s$gid, m = s$m, labels = s$labels)
 }
 
 # A description of item i's record for error messages.
@@ -135,8 +160,13 @@ group_sum <- function(v, lay, whole = FALSE) {
   out
 }
 
-# Number of items with TRUE in v, per record.
-group_count <- function(v, lay) as.double(tabulate(lay$gid[v], nbins = lay$m))
+# Number of items with TRUE in v (NA counts as FALSE), per record: the
+# differences of one running count at the ends of the records.
+group_count <- function(v, lay) {
+  if (anyNA(v)) v[is.na(v)] <- FALSE
+  cs <- c(0L, cumsum(v))
+  as.double(cs[lay$starts + lay$sizes + 1L] - cs[lay$starts + 1L])
+}
 
 # The h-index of scores s that are not sorted within the records: sorts the
 # scores within each record, then counts the prefix with s_(j) >= j.

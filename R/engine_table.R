@@ -8,7 +8,7 @@
 impact_table <- function(lay, want, p, age = NULL, authors = NULL, na.rm = FALSE,
                          call = parent.frame()) {
   has <- function(...) any(c(...) %in% want)
-  lay$whole <- all(lay$x == trunc(lay$x))
+  if (is.null(lay$whole)) lay$whole <- all(lay$x == trunc(lay$x))
   res <- list()
   if (has("items")) res$items <- as.double(lay$sizes)
   cites <- if (has("citations", "cites_per_paper", "hirsch_a", "cites_per_year"))

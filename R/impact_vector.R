@@ -42,31 +42,32 @@ impact_vector <- function(x, by, p, na.rm, years, authors, now, indices, paralle
 
   # one ordering by record and decreasing count (ties by increasing number
   # of authors, so that no index depends on the order of the input)
-  ord <- order_items(cols, x, authors, call = call)
-  o <- ord$o
-  gid <- ord$gid
-  m <- ord$m
-  ord$o <- ord$gid <- NULL
-  x <- x[o]
+  ord <- sort_records(cols, x, authors, along = if (!is.null(years)) list(years = years),
+                      call = call)
+  x <- ord$x
+  years <- ord$along$years
+  authors <- ord$authors
+  sizes <- ord$sizes
+  whole <- ord$whole
   # items without a count (last in their record) leave it (na.rm) or make
   # it NA
   bad_group <- NULL
   if (anyNA(x)) {
     miss <- is.na(x)
-    if (!na.rm) bad_group <- unique(gid[miss])
+    if (!na.rm) bad_group <- unique(ord$gid[miss])
     keep <- !miss
     x <- x[keep]
-    gid <- gid[keep]
-    o <- o[keep]
+    if (!is.null(years)) years <- years[keep]
+    if (!is.null(authors)) authors <- authors[keep]
+    sizes <- tabulate(ord$gid[keep], nbins = ord$m)
     rm(miss, keep)
   }
-  age <- if (!is.null(years)) item_age(years[o], now)
-  if (!is.null(authors)) authors <- authors[o]
-  rm(o, years)
-  sizes <- tabulate(gid, nbins = m)
-  rm(gid)
-  res <- impact_blocks(x, sizes, want, p, age, authors, na.rm, parallel, call = call)
+  labels <- ord$labels
+  rm(ord)
+  age <- if (!is.null(years)) item_age(years, now)
+  rm(years)
+  res <- impact_blocks(x, sizes, want, p, age, authors, na.rm, parallel, whole, call = call)
   if (length(bad_group)) res[bad_group, ] <- NA
-  if (!is.null(ord$labels)) res <- cbind(ord$labels, res)
+  if (!is.null(labels)) res <- cbind(labels, res)
   res
 }
