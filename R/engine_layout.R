@@ -83,9 +83,12 @@ sort_records <- function(cols, x, authors = NULL, along = list(), index = FALSE,
                          call = parent.frame()) {
   n <- length(x)
   nk <- length(cols)
-  # NaN and NA make one group, as R's order() sorts them together
+  # -0 and 0 make one group (x + 0 is +0 for both), and so do NaN and NA,
+  # as R's order() sorts them together (the run-length pass compares bits)
   cols <- lapply(cols, function(v) {
-    if (is.double(v) && anyNA(v) && any(is.nan(v))) v[is.nan(v)] <- NA
+    if (!is.double(v)) return(v)
+    v <- v + 0
+    if (anyNA(v)) v[is.na(v)] <- NA_real_
     v
   })
   hi <- if (n) suppressWarnings(max(x, na.rm = TRUE)) else 0

@@ -111,3 +111,43 @@ test_that("a missing year or number of authors affects only the columns that nee
   # logical NA years are unknown years, not an error
   expect_identical(impact(x, years = rep(NA, 7))$m_quotient, NA_real_)
 })
+
+test_that("records of every key type group and sort as R's radix order() sorts them", {
+  # a plain-R reference: the combinations in order(method = "radix") order,
+  # each record's h and g from its items (NaN is missing, as NA is)
+  reference <- function(x, by) {
+    by <- lapply(by, function(v) { if (is.double(v)) v[is.nan(v)] <- NA; v })
+    o <- do.call(order, c(unname(by), list(method = "radix")))
+    keys <- as.data.frame(lapply(by, function(v) v[o]), stringsAsFactors = FALSE)
+    keys <- keys[!duplicated(keys), , drop = FALSE]
+    rows <- lapply(seq_len(nrow(keys)), function(r) {
+      hit <- Reduce(`&`, Map(function(v, k) v %in% k, by, keys[r, , drop = FALSE]))
+      c(items = sum(hit), citations = sum(x[hit]), h = ref_h(x[hit]), g = ref_g(x[hit]))
+    })
+    rownames(keys) <- NULL
+    cbind(keys, as.data.frame(do.call(rbind, rows)))
+  }
+  set.seed(11)
+  n <- 300
+  pick <- function(v) v[sample.int(length(v), n, TRUE)]
+  keys <- list(
+    integer = pick(c(3L, -1L, 2147483647L, NA, 0L)),
+    double = pick(c(2.5, -0, 0, NaN, NA, -1e300, 7)),
+    logical = pick(c(TRUE, FALSE, NA)),
+    factor = factor(pick(c("b", "a", NA, "c")), levels = c("c", "b", "a", "unused")),
+    ordered = factor(pick(c("lo", "hi")), levels = c("lo", "hi"), ordered = TRUE),
+    text = pick(c("b", "B", "a", "\u00e9", "e", NA, "")),
+    date = as.Date("2020-01-01") + pick(c(0, 40, NA, -3))
+  )
+  whole <- floor(3 * ((1 - runif(n))^(-1 / 1.2) - 1))
+  for (x in list(whole, whole / 4, whole * 3e9)) { # integers, fractions, beyond int
+    for (k in names(keys)) {
+      by <- stats::setNames(list(keys[[k]]), k)
+      expect_identical(impact(x, by = by, indices = c("items", "citations", "h", "g")),
+                       reference(x, by), label = k)
+    }
+    by <- list(a = keys$logical, b = keys$double, c = keys$text)
+    expect_identical(impact(x, by = by, indices = c("items", "citations", "h", "g")),
+                     reference(x, by))
+  }
+})
