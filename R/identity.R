@@ -92,7 +92,8 @@ scopus_author_ids <- function(data, sep = ";", call = parent.frame()) {
 }
 
 # The most frequent name of each id: `id` and `name` are paired elements;
-# ties go to the name first in sort order.  Returns a named vector.
+# ties go to the longest name (the fullest form: "Lote, Wynvos" rather than
+# "Lote, W."), then to the first in sort order.  Returns a named vector.
 most_frequent_name <- function(id, name) {
   ok <- !is.na(id) & !is.na(name)
   id <- id[ok]
@@ -106,7 +107,7 @@ most_frequent_name <- function(id, name) {
   count <- tabulate(cumsum(new))
   gid <- id[new]
   gname <- name[new]
-  o <- order(gid, -count, gname, method = "radix")
+  o <- order(gid, -count, -nchar(gname), gname, method = "radix")
   first <- o[!duplicated(gid[o])]
   stats::setNames(gname[first], gid[first])
 }

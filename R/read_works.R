@@ -43,12 +43,14 @@
 #'   (`AU`, `AF`, `TI`, `SO`, `PY`, `TC`, `Z9`, `DT`, `DI`, `UT`, `WC`, `SC`,
 #'   `DE`, `ID`, `RI`, `OI`, `CR`, `AB`, ...); `C1` holds the addresses
 #'   without their bracketed lists of authors, from which come `AU_UN` and
-#'   `AU_CO`.}
+#'   `AU_CO`; `RI` and `OI` (ResearcherIDs and ORCID iDs) give `AU_ID` (see
+#'   Author identifiers).}
 #' \item{`"wos_bib"`}{Web of Science BibTeX: `author` (`AU`), `title`,
 #'   `journal`, `year`, `Times-Cited` (`TC`), `Type` (`DT`), `doi`,
 #'   `Unique-ID` (`UT`), `Affiliation` (`C1`), `Web-of-Science-Categories`
 #'   (`WC`), `Research-Areas` (`SC`), `Keywords` (`DE`), `Keywords-Plus`
-#'   (`ID`), `ORCID-Numbers` (`OI`), `ResearcherID-Numbers` (`RI`).}
+#'   (`ID`), `ORCID-Numbers` (`OI`), `ResearcherID-Numbers` (`RI`); `OI` and
+#'   `RI` give `AU_ID`, matched to the names of `author`.}
 #' \item{`"scopus_csv"`}{Scopus CSV: `Authors` (`AU`), `Author full names`
 #'   (`AF` the names, `AU_ID` the ids in parentheses), `Author(s) ID`
 #'   (`AU_ID` where there are no full names), `Title`, `Source title`,
@@ -81,17 +83,42 @@
 #'   `Source title`, `PubYear`, `Times cited` (`TC`), `Publication Type`
 #'   (`DT`), `Authors`, `Research Organizations - standardized` (`AU_UN`),
 #'   `Country of Research organization` (`AU_CO`), `Fields of Research
-#'   (ANZSRC 2020)` (`SC`).}
+#'   (ANZSRC 2020)` (`SC`). No `AU_ID`: the layout read here has no
+#'   identifier per author.}
 #' \item{`"lens_csv"`}{Lens CSV: `Lens ID` (`UT`), `Title`, `Source Title`,
 #'   `Publication Year`, `Citing Works Count` (`TC`), `Publication Type`
 #'   (`DT`), `Author/s` (`AU`), `DOI`, `Fields of Study` (`SC`), `Keywords`
-#'   (`DE`).}
+#'   (`DE`). No `AU_ID`: the layout read here has no identifier per
+#'   author.}
 #' }
 #' The other columns of the CSV formats follow with their own names. Not
 #' read: the cited references as a table of their own (`CR` stays text),
-#' the author ids of Web of Science (`RI`, `OI` are not matched to `AU`),
-#' Dimensions researcher ids, and LaTeX commands in BibTeX other than
-#' protective braces and `\&`.
+#' author ids of Dimensions and Lens, and LaTeX commands in BibTeX other
+#' than protective braces and `\&`.
+#'
+#' @section Author identifiers:
+#' The author fields `AU`, `AF`, `AU_ID` (and, for OpenAlex, `OI`) hold one
+#' element per author, in the same order: their k-th elements name the k-th
+#' author of the item. An author without a name (a placeholder such as
+#' "Anonymous" in square brackets) or without an id keeps an empty place
+#' (`"; Doe A."`, `"57001; ; 57003"`), so that the elements of the other
+#' fields stay beside the right person; trailing empty places are not
+#' written. `impact(M, by = "AU_ID")` counts every author with an id, named
+#' by the name the export gives most often for that id.
+#'
+#' Web of Science lists the ids apart from the authors, as `"Surname,
+#' Given/id"` entries (`RI`: ResearcherIDs such as `A-1234-2010`; `OI`: ORCID
+#' iDs such as `0000-0002-1825-0097`). Each entry is matched to an author of
+#' the same item (`AF`, else `AU`) by name, compared without case, accents
+#' and punctuation: first by surname and given names, then by surname and
+#' initials, then by surname and first initial (with given names that agree:
+#' `John` with `J`, not with `Jane`). Only pairs that are unambiguous in the
+#' item are taken: two authors of one name with two ids get none, and an
+#' author's second ResearcherID is not given to another author. `AU_ID` is
+#' the author's ORCID iD where it has one, since that id is the same in every
+#' database; else the ResearcherID, replaced by the ORCID iD it stands beside
+#' for the same person in another item of the table. An author whose name no
+#' entry matches has an empty place.
 #' @param path the paths of files or folders; or a data frame, an OpenAlex
 #'   works table.
 #' @param format `NULL` (found from the content of each file) or one of

@@ -67,12 +67,14 @@ the country), both in capitals.
 (\code{AU}, \code{AF}, \code{TI}, \code{SO}, \code{PY}, \code{TC}, \code{Z9}, \code{DT}, \code{DI}, \code{UT}, \code{WC}, \code{SC},
 \code{DE}, \code{ID}, \code{RI}, \code{OI}, \code{CR}, \code{AB}, ...); \code{C1} holds the addresses
 without their bracketed lists of authors, from which come \code{AU_UN} and
-\code{AU_CO}.}
+\code{AU_CO}; \code{RI} and \code{OI} (ResearcherIDs and ORCID iDs) give \code{AU_ID} (see
+Author identifiers).}
 \item{\code{"wos_bib"}}{Web of Science BibTeX: \code{author} (\code{AU}), \code{title},
 \code{journal}, \code{year}, \code{Times-Cited} (\code{TC}), \code{Type} (\code{DT}), \code{doi},
 \code{Unique-ID} (\code{UT}), \code{Affiliation} (\code{C1}), \code{Web-of-Science-Categories}
 (\code{WC}), \code{Research-Areas} (\code{SC}), \code{Keywords} (\code{DE}), \code{Keywords-Plus}
-(\code{ID}), \code{ORCID-Numbers} (\code{OI}), \code{ResearcherID-Numbers} (\code{RI}).}
+(\code{ID}), \code{ORCID-Numbers} (\code{OI}), \code{ResearcherID-Numbers} (\code{RI}); \code{OI} and
+\code{RI} give \code{AU_ID}, matched to the names of \code{author}.}
 \item{\code{"scopus_csv"}}{Scopus CSV: \code{Authors} (\code{AU}), \verb{Author full names}
 (\code{AF} the names, \code{AU_ID} the ids in parentheses), \verb{Author(s) ID}
 (\code{AU_ID} where there are no full names), \code{Title}, \verb{Source title},
@@ -104,17 +106,43 @@ an \code{.rds} file of one) with a list-column \code{author} of data frames
 above the header): \verb{Publication ID} (\code{UT}), \code{DOI}, \code{Title},
 \verb{Source title}, \code{PubYear}, \verb{Times cited} (\code{TC}), \verb{Publication Type}
 (\code{DT}), \code{Authors}, \verb{Research Organizations - standardized} (\code{AU_UN}),
-\verb{Country of Research organization} (\code{AU_CO}), \verb{Fields of Research (ANZSRC 2020)} (\code{SC}).}
+\verb{Country of Research organization} (\code{AU_CO}), \verb{Fields of Research (ANZSRC 2020)} (\code{SC}). No \code{AU_ID}: the layout read here has no
+identifier per author.}
 \item{\code{"lens_csv"}}{Lens CSV: \verb{Lens ID} (\code{UT}), \code{Title}, \verb{Source Title},
 \verb{Publication Year}, \verb{Citing Works Count} (\code{TC}), \verb{Publication Type}
 (\code{DT}), \code{Author/s} (\code{AU}), \code{DOI}, \verb{Fields of Study} (\code{SC}), \code{Keywords}
-(\code{DE}).}
+(\code{DE}). No \code{AU_ID}: the layout read here has no identifier per
+author.}
 }
 The other columns of the CSV formats follow with their own names. Not
 read: the cited references as a table of their own (\code{CR} stays text),
-the author ids of Web of Science (\code{RI}, \code{OI} are not matched to \code{AU}),
-Dimensions researcher ids, and LaTeX commands in BibTeX other than
-protective braces and \verb{\\&}.
+author ids of Dimensions and Lens, and LaTeX commands in BibTeX other
+than protective braces and \verb{\\&}.
+}
+
+\section{Author identifiers}{
+
+The author fields \code{AU}, \code{AF}, \code{AU_ID} (and, for OpenAlex, \code{OI}) hold one
+element per author, in the same order: their k-th elements name the k-th
+author of the item. An author without a name (a placeholder such as
+"Anonymous" in square brackets) or without an id keeps an empty place
+(\code{"; Doe A."}, \code{"57001; ; 57003"}), so that the elements of the other
+fields stay beside the right person; trailing empty places are not
+written. \code{impact(M, by = "AU_ID")} counts every author with an id, named
+by the name the export gives most often for that id.
+
+Web of Science lists the ids apart from the authors, as \code{"Surname, Given/id"} entries (\code{RI}: ResearcherIDs such as \code{A-1234-2010}; \code{OI}: ORCID
+iDs such as \code{0000-0002-1825-0097}). Each entry is matched to an author of
+the same item (\code{AF}, else \code{AU}) by name, compared without case, accents
+and punctuation: first by surname and given names, then by surname and
+initials, then by surname and first initial (with given names that agree:
+\code{John} with \code{J}, not with \code{Jane}). Only pairs that are unambiguous in the
+item are taken: two authors of one name with two ids get none, and an
+author's second ResearcherID is not given to another author. \code{AU_ID} is
+the author's ORCID iD where it has one, since that id is the same in every
+database; else the ResearcherID, replaced by the ORCID iD it stands beside
+for the same person in another item of the table. An author whose name no
+entry matches has an empty place.
 }
 
 \examples{

@@ -13,8 +13,8 @@ test_that("Web of Science researcher ids are matched to their authors in every l
   # two people of one surname and initial; record 3 starts with a
   # placeholder and writes the names in other cases and punctuation
   expected <- c("A-1234-2010; 0000-0002-1825-0097",
-                "0000-0001-5109-3700; C-3456-2012",
-                "; 0000-0003-1415-9265; A-1234-2010")
+                "0000-0000-0001-0017; C-3456-2012",
+                "; 0000-0000-0004-0041; A-1234-2010")
   for (f in c("wos_ids.txt", "wos_ids_tab.txt", "wos_ids.bib")) {
     M <- read_quiet(ids_fixture(f))
     expect_identical(M$AU_ID[1:3], expected, info = f)
@@ -22,7 +22,7 @@ test_that("Web of Science researcher ids are matched to their authors in every l
     expect_identical(places(M$AU[3])[[1]][1], "", info = f)
     tab <- impact(M, by = "AU_ID", indices = c("items", "h"))
     # ids keep the two Kamir D apart and join the two spellings of Smith
-    expect_identical(tab$name[match(c("0000-0001-5109-3700", "C-3456-2012"), tab$AU_ID)],
+    expect_identical(tab$name[match(c("0000-0000-0001-0017", "C-3456-2012"), tab$AU_ID)],
                      c("Kamir, Daxwyn", "Kamir, Dator"), info = f)
     expect_identical(tab$items[tab$AU_ID == "A-1234-2010"], 2, info = f)
   }
@@ -36,12 +36,12 @@ test_that("ORCID iDs come first, and several ids or names of one person are reso
   # record 4: Lee has both ids (the ORCID iD is taken, with its check
   # character in capitals); Quodax, Wynfel has two ResearcherIDs (the first
   # is taken; the other is not given to Quodax, Wanda)
-  expect_identical(M$AU_ID[4], "0000-0002-9079-593X; E-1111-2014")
+  expect_identical(M$AU_ID[4], "0000-0000-0003-003X; E-1111-2014")
   # record 5: Lee's ResearcherID alone names the ORCID iD it stood beside;
   # two authors "Wang, Wei" with two ids cannot be told apart: none
-  expect_identical(M$AU_ID[5], "0000-0002-9079-593X")
+  expect_identical(M$AU_ID[5], "0000-0000-0003-003X")
   tab <- impact(M, by = "AU_ID", indices = "items")
-  expect_identical(tab$items[tab$AU_ID == "0000-0002-9079-593X"], 2)
+  expect_identical(tab$items[tab$AU_ID == "0000-0000-0003-003X"], 2)
   expect_false(any(c("F-2222-2015", "G-3333-2016", "H-4444-2017", "D-4567-2013") %in% tab$AU_ID))
 })
 
@@ -115,4 +115,13 @@ test_that("the places of aligned fields survive the cleaning of random tables", 
                     else strsplit(x, "; ", fixed = TRUE)[[1]])
     expect_identical(after, before, info = col)
   }
+})
+
+test_that("an id is named by its most frequent name, the fullest of equally frequent ones", {
+  mf <- ZARVO:::most_frequent_name
+  expect_identical(mf(c("1", "1", "1", "2", "2"),
+                      c("Lote, W.", "Lote, W.", "Lote, Wynvos", "Lote, W.", "Lote, Wynvos")),
+                   c("1" = "Lote, W.", "2" = "Lote, Wynvos"))
+  # equally long: the first in sort order
+  expect_identical(mf(c("9", "9"), c("Roe, B", "Poe, B")), c("9" = "Poe, B"))
 })
