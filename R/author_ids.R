@@ -154,14 +154,14 @@ match_entry_ids <- function(authors, entries) {
 # AU_ID for a Web of Science table from its fields RI and OI, aligned with
 # the authors (AF, else AU, of each item).  A table that has an AU_ID
 # already, or neither RI nor OI, is returned as it is.
-wos_author_ids <- function(d) {
+wos_author_ids <- function(d, sep = ";") {
   if ("AU_ID" %in% names(d) || !any(c("RI", "OI") %in% names(d))) return(d)
   n <- nrow(d)
   item <- integer(0)
   pos <- integer(0)
   name <- character(0)
   for (f in intersect(c("AF", "AU"), names(d))) {
-    el <- split_field(d[[f]], ";", f)
+    el <- split_field(d[[f]], sep, f)
     take <- !(el$item %in% item)
     item <- c(item, el$item[take])
     pos <- c(pos, el$pos[take])
@@ -186,6 +186,6 @@ wos_author_ids <- function(d) {
   }
   au_id <- ifelse(is.na(orcid), rid, orcid)
   if (all(is.na(au_id))) return(d)
-  d$AU_ID <- join_places(au_id, authors$item, authors$pos, n)
+  d$AU_ID <- join_places(au_id, authors$item, authors$pos, n, sep)
   d
 }

@@ -69,7 +69,8 @@ join_runs <- function(value, last, sep) {
 
 # A Scopus table with the columns AU_ID (the author ids) and AF (the full
 # names) taken from "Author full names" ("Name (id)" elements) or, without
-# it, AU_ID from "Author(s) ID".
+# it, AU_ID from "Author(s) ID"; a Web of Science table with AU_ID from its
+# researcher ids (RI, OI) matched to the authors.
 scopus_author_ids <- function(data, sep = ";", call = parent.frame()) {
   keys <- field_key(names(data))
   full <- which(keys == "authorfullnames")[1L]
@@ -83,10 +84,14 @@ scopus_author_ids <- function(data, sep = ";", call = parent.frame()) {
   } else if (!is.na(ids)) {
     el <- split_field(data[[ids]], sep %||% ";", "AU_ID")
     data$AU_ID <- join_places(el$value, el$item, el$pos, n, sep %||% ";")
-  } else {
+  } else if (any(c("RI", "OI") %in% names(data))) {
+    data <- wos_author_ids(data, sep %||% ";")
+  }
+  if (!("AU_ID" %in% names(data))) {
     stop_arg("by = \"AU_ID\" needs a column of author identifiers: the table has none of ",
-             "\"AU_ID\", \"Author full names\" and \"Author(s) ID\"; read the export with ",
-             "read_works() or name the identifiers with by", call = call)
+             "\"AU_ID\", \"Author full names\", \"Author(s) ID\" and matching \"RI\" or ",
+             "\"OI\"; read the export with read_works() or name the identifiers with by",
+             call = call)
   }
   data
 }

@@ -26,6 +26,13 @@ test_that("Web of Science researcher ids are matched to their authors in every l
                      c("Kamir, Daxwyn", "Kamir, Dator"), info = f)
     expect_identical(tab$items[tab$AU_ID == "A-1234-2010"], 2, info = f)
   }
+  # the data-frame form matches them too (a tab-delimited export read by
+  # read.delim())
+  W <- utils::read.delim(ids_fixture("wos_ids_tab.txt"), quote = "", encoding = "UTF-8")
+  expect_identical(suppressMessages(impact(W, by = "AU_ID", indices = c("items", "h"))),
+                   impact(read_quiet(ids_fixture("wos_ids_tab.txt")), by = "AU_ID",
+                          indices = c("items", "h")))
+  expect_error(impact(W[c("AU", "TC")], by = "AU_ID"), "matching \"RI\" or \"OI\"")
   # names as units merge the two people where only initials are written
   by_name <- impact(read_quiet(ids_fixture("wos_ids.txt")), indices = "items")
   expect_identical(sum(by_name$AU == "Kamir, D"), 1L)

@@ -1,0 +1,76 @@
+# The cost of matching Web of Science researcher ids to authors: made-up
+# exports of N works (scripts/make-exports.R) in plain text, tab-delimited
+# text and BibTeX, with RI and OI added for the drawn authors (ORCID iDs for
+# the 40 % who have one, ResearcherIDs for every third author).  For each
+# format: read_works() with the ids, the matching alone (wos_author_ids() on
+# the table as parsed), and read_works() of the same export without ids.
+# Medians of three runs.
+# Usage: Rscript bench/author_ids.R OUTDIR [N]
+source("bench/setup.R")
+source("scripts/make-exports.R")
+n <- if (length(args) >= 2L) as.numeric(args[2]) else 1e5
+dir <- file.path(outdir, sprintf("author-ids-%g", n))
+formats <- c("wos_plain", "wos_tab", "wos_bib")
+files <- write_exports(dir, n, seed = 24, formats = formats)
+
+# the ids of each work's authors, as Web of Science lists them
+w <- draw_works(n, seed = 24)
+a <- w$authors
+j_all <- seq_len(nrow(a))
+rid <- ifelse(j_all %% 3L == 0L, sprintf("%s-%04d-2010", LETTERS[1L + j_all %/% 10000L],
+                                         j_all %% 10000L), NA)
+entries <- function(ids, sep) vapply(w$who, function(j) {
+  ok <- !is.na(ids[j])
+  if (!any(ok)) return(NA_character_)
+  paste0(a$surname[j][ok], ", ", a$given[j][ok], "/", ids[j][ok], collapse = sep)
+}, "")
+ri <- entries(rid, "; ")
+oi <- entries(a$orcid, "; ")
+ri[w$anonymous] <- oi[w$anonymous] <- NA
+
+with_ids <- files
+lines <- readLines(files[["wos_plain"]], encoding = "UTF-8")
+ut <- which(startsWith(lines, "UT "))
+lines[ut] <- paste0(ifelse(is.na(ri), "", paste0("RI ", ri, "\n")),
+                    ifelse(is.na(oi), "", paste0("OI ", oi, "\n")), lines[ut])
+with_ids[["wos_plain"]] <- file.path(dir, "wos_ids.txt")
+writeLines(lines, with_ids[["wos_plain"]], useBytes = TRUE)
+
+txt <- ZARVO:::decode_export(files[["wos_tab"]])$text
+lines <- strsplit(txt, "\r\n", fixed = TRUE)[[1]]
+lines <- paste0(lines, c("RI\tOI\t", paste0(ifelse(is.na(ri), "", ri), "\t",
+                                           ifelse(is.na(oi), "", oi), "\t")))
+with_ids[["wos_tab"]] <- file.path(dir, "wos_ids_tab.txt")
+writeBin(charToRaw(enc2utf8(paste0(paste(lines, collapse = "\r\n"), "\r\n"))), with_ids[["wos_tab"]])
+
+lines <- readLines(files[["wos_bib"]], encoding = "UTF-8")
+ut <- which(startsWith(lines, "Unique-ID = {"))
+# BibTeX puts one entry on a line
+bib <- function(x) gsub("; ", "\n   ", x, fixed = TRUE)
+lines[ut] <- paste0(ifelse(is.na(ri), "", paste0("ResearcherID-Numbers = {", bib(ri), "},\n")),
+                    ifelse(is.na(oi), "", paste0("ORCID-Numbers = {", bib(oi), "},\n")), lines[ut])
+with_ids[["wos_bib"]] <- file.path(dir, "wos_ids.bib")
+writeLines(lines, with_ids[["wos_bib"]], useBytes = TRUE)
+
+timed <- function(expr) {
+  e <- substitute(expr)
+  t <- vapply(1:3, function(i) system.time(suppressMessages(eval(e, parent.frame(3))))[["elapsed"]], 0)
+  stats::median(t)
+}
+parse <- list(wos_plain = function(f) ZARVO:::read_wos_plain(ZARVO:::decode_export(f)$text),
+              wos_tab = function(f) ZARVO:::read_csv_export(ZARVO:::decode_export(f), "\t",
+                                                            character(0)),
+              wos_bib = function(f) ZARVO:::read_bibtex(ZARVO:::decode_export(f)$text, "wos"))
+rows <- lapply(formats, function(fmt) {
+  raw <- parse[[fmt]](with_ids[[fmt]])
+  M <- suppressMessages(read_works(with_ids[[fmt]]))
+  data.frame(format = fmt, MB = round(file.size(with_ids[[fmt]]) / 1e6, 1),
+             authors_with_id = sum(nzchar(unlist(strsplit(M$AU_ID[!is.na(M$AU_ID)], "; ",
+                                                          fixed = TRUE)))),
+             read_with_ids_s = timed(read_works(with_ids[[fmt]])),
+             matching_s = timed(ZARVO:::wos_author_ids(raw)),
+             read_without_ids_s = timed(read_works(files[[fmt]])))
+})
+tab <- do.call(rbind, rows)
+print(tab, row.names = FALSE)
+saveRDS(list(author_ids = tab, load = Sys.getenv("LOAD")), file.path(outdir, "author_ids.rds"))
