@@ -15,10 +15,10 @@
 #   3. surname and the first initial,
 # each pass comparing names without case, accents and punctuation, taking
 # only pairs that are unambiguous within the item, and in the last two
-# passes only given names that agree (John with J, not with Jane).  AU_ID then holds
-# the ORCID iD of each author, else the ResearcherID (replaced by the ORCID
-# iD that the same person carries in another item of the table, where one
-# does), else nothing.
+# passes only given names that agree (John with J, not with Jane).  AU_ID
+# then holds the ORCID iD of each author, else the ResearcherID (replaced
+# by the ORCID iD that the same person carries in another item of the
+# table, where one does), else nothing.
 
 # (as field_key() gives them: "AU", "AF", "AU_ID", "OI", "Authors" or
 # "Author/s", "Author full names", "Author(s) ID")
@@ -50,36 +50,45 @@ join_places <- function(value, item, pos, n, sep = ";") {
 }
 
 # Names reduced for comparison.  `x` holds "Surname, Given names" (or
-# "Given names Surname" without a comma).  Returns the surname as its
-# lower-case ASCII letters, the first given name, and three keys of
-# decreasing precision: with the given names, with their initials, with the
-# first initial.  Initials are
-# the first letter of each given name, and every letter of a short
-# capitalised one ("JA" in "Smith, JA").
+# "Given names Surname" without a comma).  The surname is compared as its
+# lower-case ASCII letters, and with it, in three keys of decreasing
+# precision, the given names, their initials and the first initial.
+# Initials are the first letter of each given name, and every letter of a
+# short capitalised one ("JA" in "Smith, JA").  Returns the first given
+# name (or its initial where only that is written) and the keys k1, k2, k3
+# as numbers: equal numbers for equal keys within one call.  The work is
+# done once per distinct name.
 name_keys <- function(x) {
-  x <- stringi::stri_trim_both(x)
-  wide <- which(!stringi::stri_enc_isascii(x))
-  if (length(wide)) x[wide] <- stringi::stri_trans_general(x[wide], "Any-Latin; Latin-ASCII")
-  comma <- stringi::stri_locate_first_fixed(x, ",")[, 1L]
-  no_comma <- is.na(comma)
-  surname <- ifelse(no_comma, stringi::stri_extract_last_regex(x, "[^\\s]+"),
-                    stringi::stri_sub(x, 1L, comma - 1L))
-  given <- ifelse(no_comma, stringi::stri_replace_last_regex(x, "\\s*[^\\s]+$", ""),
-                  stringi::stri_sub(x, comma + 1L))
+  u <- unique(x)
+  at <- match(x, u)
+  wide <- which(!stringi::stri_enc_isascii(u))
+  if (length(wide)) u[wide] <- stringi::stri_trans_general(u[wide], "Any-Latin; Latin-ASCII")
+  comma <- stringi::stri_locate_first_fixed(u, ",")[, 1L]
+  surname <- stringi::stri_sub(u, 1L, comma - 1L)
+  given <- stringi::stri_sub(u, comma + 1L)
+  bare <- which(is.na(comma))
+  if (length(bare)) {
+    b <- stringi::stri_trim_both(u[bare])
+    surname[bare] <- stringi::stri_extract_last_regex(b, "[^\\s]+")
+    given[bare] <- stringi::stri_replace_last_regex(b, "\\s*[^\\s]+$", "")
+  }
   surname <- stringi::stri_replace_all_regex(stringi::stri_trans_tolower(surname), "[^a-z]", "")
   full <- stringi::stri_trim_both(stringi::stri_replace_all_regex(
     stringi::stri_trans_tolower(given), "[^a-z]+", " "))
   # "John", "JOHN" to "J"; "JA" stays "JA"; then letters only
   init <- stringi::stri_replace_all_regex(given, "([A-Za-z])(?:[a-z]+|[A-Z]{3,}(?![a-z]))", "$1")
   init <- stringi::stri_replace_all_regex(stringi::stri_trans_tolower(init), "[^a-z]", "")
-  # the first given name, or its initial where only that is written
   first <- stringi::stri_extract_first_regex(given, "[A-Za-z]+")
   short <- !is.na(first) & stringi::stri_detect_regex(first, "^[A-Z]{1,3}$")
   first[short] <- stringi::stri_sub(first[short], 1L, 1L)
-  list(surname = surname, first = stringi::stri_trans_tolower(first),
-       k1 = paste(surname, full, sep = "|"),
-       k2 = paste(surname, init, sep = "|"),
-       k3 = paste(surname, stringi::stri_sub(init, 1L, 1L), sep = "|"))
+  # a pair of strings as one number: the place of its first occurrence
+  sc <- match(surname, surname)
+  code <- function(g) {
+    pair <- sc * (length(u) + 1) + match(g, g)
+    match(pair, pair)[at]
+  }
+  list(first = stringi::stri_trans_tolower(first)[at], k1 = code(full), k2 = code(init),
+       k3 = code(stringi::stri_sub(init, 1L, 1L)))
 }
 
 # First given names that may be the same person's: equal, or one an
@@ -92,26 +101,50 @@ compatible_first <- function(a, b) {
 orcid_pattern <- "[0-9]{4}-[0-9]{4}-[0-9]{4}-[0-9]{3}[0-9Xx]"
 researcher_id_pattern <- "[A-Za-z]{1,4}-[0-9]{4}-[0-9]{4}"
 
-# The "Name/id" entries of a field of Web of Science (RI, OI): one row per
-# entry with its item, its order in the item, the name and the id.  The
-# entries may be separated by ";" or by white space (BibTeX puts one on a
-# line).
+# The "Name/id" entries of a field of Web of Science (RI, OI): the item,
+# the order in the item, the name and the id of each entry.  The entries
+# are separated by ";" or, in BibTeX, by line ends (white space here).
 named_id_entries <- function(v, pattern) {
   v <- clean_text(as.character(v), "ids")
-  entry <- paste0("([^;/]+?)\\s*/\\s*(", pattern, ")(?![0-9A-Za-z])")
-  found <- stringi::stri_extract_all_regex(v, entry, omit_no_match = TRUE)
-  len <- lengths(found)
-  flat <- unlist(found, use.names = FALSE)
-  item <- rep.int(seq_along(v), len)
-  order <- sequence(len)
-  ok <- !is.na(flat)
-  m <- stringi::stri_match_first_regex(flat[ok], entry)
-  list(item = item[ok], order = order[ok], name = stringi::stri_trim_both(m[, 2L]),
-       id = toupper(m[, 3L]))
+  rows <- which(stringi::stri_detect_fixed(v, "/"))
+  cells <- stringi::stri_split_fixed(v[rows], ";", omit_empty = TRUE)
+  len <- lengths(cells)
+  el <- unlist(cells, use.names = FALSE)
+  item <- rep.int(rows, len)
+  # most elements are one entry: the name before the last slash, the id
+  # after it
+  one <- stringi::stri_count_fixed(el, "/") == 1L
+  slash <- stringi::stri_locate_last_fixed(el[one], "/")[, 1L]
+  name <- stringi::stri_sub(el[one], 1L, slash - 1L)
+  id <- stringi::stri_trim_both(stringi::stri_sub(el[one], slash + 1L))
+  at <- which(one)
+  # elements of several entries (or none): each id with the text before it
+  several <- which(!one)
+  if (length(several)) {
+    after <- paste0("\\s*", pattern, "(?![0-9A-Za-z])")
+    ids <- stringi::stri_extract_all_regex(el[several], paste0("(?<=/)", after),
+                                           omit_no_match = TRUE)
+    k <- lengths(ids)
+    pieces <- stringi::stri_split_regex(el[several], paste0("/", after))
+    count <- lengths(pieces)
+    text <- unlist(pieces, use.names = FALSE)[sequence(k, from = cumsum(count) - count + 1L)]
+    name <- c(name, stringi::stri_replace_first_regex(text, "^.*[;/]", ""))
+    id <- c(id, stringi::stri_trim_both(unlist(ids, use.names = FALSE)))
+    at <- c(at, rep.int(several, k) + (sequence(k) - 1) / (k + 1)[rep.int(seq_along(k), k)])
+  }
+  # in the order of the field, ids of the pattern only (the name is trimmed
+  # by name_keys())
+  o <- order(at)
+  ok <- stringi::stri_detect_regex(id[o], paste0("^", pattern, "$"))
+  o <- o[ok]
+  item <- item[floor(at[o])]
+  list(item = item, order = sequence(tabulate(item)[unique(item)]), name = name[o],
+       id = toupper(id[o]))
 }
 
 # The id of each author (`authors`: item and the keys of name_keys(), one
-# element per author) from the entries of one field (named_id_entries()):
+# element per author) from the entries of one field (named_id_entries(),
+# with their keys):
 # three passes from the strictest key to the loosest, each pairing the
 # authors and entries still free whose key is unique among the free ones
 # of their item on both sides.  In the first pass several entries of one
@@ -122,31 +155,32 @@ match_entry_ids <- function(authors, entries) {
   id <- rep(NA_character_, na)
   ne <- length(entries$item)
   if (!ne || !na) return(id)
-  ekeys <- name_keys(entries$name)
   free_a <- rep(TRUE, na)
   free_e <- rep(TRUE, ne)
   first_e <- order(entries$item, entries$order)
   once <- function(x) !(duplicated(x) | duplicated(x, fromLast = TRUE))
+  # an item and a key as one number
+  span <- max(authors$k1, entries$k1, authors$k2, entries$k2, authors$k3, entries$k3) + 1
   for (k in c("k1", "k2", "k3")) {
     ra <- which(free_a)
-    ka <- paste(authors$item[ra], authors[[k]][ra], sep = "\r")
+    ka <- authors$item[ra] * span + authors[[k]][ra]
     keep <- once(ka)
     ra <- ra[keep]
     ka <- ka[keep]
     re <- first_e[free_e[first_e]]
-    ke <- paste(entries$item[re], ekeys[[k]][re], sep = "\r")
+    ke <- entries$item[re] * span + entries[[k]][re]
     keep <- if (k == "k1") !duplicated(ke) else once(ke)
     re <- re[keep]
     ke <- ke[keep]
     m <- match(ka, ke)
     hit <- !is.na(m)
     # initials pair only with given names that begin with them
-    if (k != "k1") hit[hit] <- compatible_first(authors$first[ra[hit]], ekeys$first[re[m[hit]]])
+    if (k != "k1") hit[hit] <- compatible_first(authors$first[ra[hit]], entries$first[re[m[hit]]])
     if (!any(hit)) next
     id[ra[hit]] <- entries$id[re[m[hit]]]
     free_a[ra[hit]] <- FALSE
     # the entries matched, and in the first pass the others of their name
-    free_e[paste(entries$item, ekeys[[k]], sep = "\r") %in% ke[m[hit]]] <- FALSE
+    free_e[(entries$item * span + entries[[k]]) %in% ke[m[hit]]] <- FALSE
   }
   id
 }
@@ -160,22 +194,30 @@ wos_author_ids <- function(d, sep = ";") {
   item <- integer(0)
   pos <- integer(0)
   name <- character(0)
+  rows <- seq_len(n)
   for (f in intersect(c("AF", "AU"), names(d))) {
-    el <- split_field(d[[f]], sep, f)
-    take <- !(el$item %in% item)
-    item <- c(item, el$item[take])
-    pos <- c(pos, el$pos[take])
-    name <- c(name, el$value[take])
+    # AU only for the items without AF
+    if (!length(rows)) break
+    el <- split_field(d[[f]][rows], sep, f)
+    item <- c(item, rows[el$item])
+    pos <- c(pos, el$pos)
+    name <- c(name, el$value)
+    rows <- rows[tabulate(el$item, length(rows)) == 0L]
   }
   if (!length(item)) return(d)
   o <- order(item, pos)
-  authors <- c(list(item = item[o], pos = pos[o]), name_keys(name[o]))
-  field_ids <- function(f, pattern) {
-    if (!(f %in% names(d))) return(rep(NA_character_, length(o)))
-    match_entry_ids(authors, named_id_entries(d[[f]], pattern))
-  }
-  orcid <- field_ids("OI", orcid_pattern)
-  rid <- field_ids("RI", researcher_id_pattern)
+  authors <- list(item = item[o], pos = pos[o], name = name[o])
+  no_entries <- list(item = integer(0), order = integer(0), name = character(0),
+                     id = character(0))
+  oi <- if ("OI" %in% names(d)) named_id_entries(d$OI, orcid_pattern) else no_entries
+  ri <- if ("RI" %in% names(d)) named_id_entries(d$RI, researcher_id_pattern) else no_entries
+  # the keys of all names at once, so that equal keys are equal numbers
+  part <- rep(1:3, c(length(o), length(oi$item), length(ri$item)))
+  keys <- name_keys(c(authors$name, oi$name, ri$name))
+  with_keys <- function(x, i) c(x, lapply(keys, `[`, part == i))
+  authors <- with_keys(authors, 1L)
+  orcid <- match_entry_ids(authors, with_keys(oi, 2L))
+  rid <- match_entry_ids(authors, with_keys(ri, 3L))
   # a ResearcherID seen beside one ORCID iD names that person elsewhere too
   both <- !is.na(orcid) & !is.na(rid)
   if (any(both)) {
