@@ -42,11 +42,7 @@ join_places <- function(value, item, pos, n, sep = ";") {
   last[item] <- pos
   slots <- character(sum(last))
   slots[(cumsum(last) - last)[item] + pos] <- value
-  out <- rep(NA_character_, n)
-  has <- last > 0L
-  out[has] <- stringi::stri_join_list(split(slots, rep.int(seq_len(n), last)),
-                                      sep = paste0(sep, " "))
-  out
+  join_elements(slots, rep.int(seq_len(n), last), n, sep)
 }
 
 # Names reduced for comparison.  `x` holds "Surname, Given names" (or

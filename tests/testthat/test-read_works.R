@@ -136,7 +136,8 @@ test_that("an OpenAlex works table in R becomes the same columns", {
   expect_identical(M$AU_UN, c("Univ X", NA))
   expect_identical(M$UT, c("W1", "W2"))
   tab <- impact(M, by = "AU_ID", indices = c("items", "citations"))
-  expect_identical(tab$name, c("A. One", "Bo Two"))
+  # one name each: the fuller one names the id
+  expect_identical(tab$name, c("Ann One", "Bo Two"))
   expect_identical(tab$items, c(2, 1))
   f <- tempfile(fileext = ".rds")
   saveRDS(works, f)
