@@ -25,7 +25,7 @@ one_record <- function(x, na.rm, f, lead = NULL, call = parent.frame()) {
   if (is.null(x)) return(NA_real_)
   if (is.null(lead)) return(f(single_layout(x)))
   n <- length(x)
-  h <- .C(C_index_h_log, x, n, out = double(1L), NAOK = TRUE)$out
+  h <- .C(C_index_h_log, r <- index_reach(x), length(r), out = double(1L), NAOK = TRUE)$out
   k <- min(n, lead(x, h))
   lay <- single_layout(if (k < n) x[seq_len(k)] else x, h)
   f(lay)
@@ -150,6 +150,7 @@ e_index <- function(x, na.rm = FALSE) one_record(x, na.rm, batch_e, lead_core)
 hg_index <- function(x, na.rm = FALSE) {
   x <- prepare_record(x, na.rm)
   if (is.null(x)) return(NA_real_)
+  x <- index_reach(x)
   n <- length(x)
   g <- .C(C_index_g, x, n, out = double(1L), NAOK = TRUE)$out
   sqrt(.C(C_index_h_log, x, n, out = double(1L), NAOK = TRUE)$out * g)

@@ -166,6 +166,11 @@ impact_database <- function(x, by, citations, years, authors, now, indices, na.r
       cs = if (running) bquote(cumsum(dplyr::coalesce(.(C), 0)))))
   }
   flag <- function(cond) bquote(sum(dplyr::case_when(.(cond) ~ 1L, TRUE ~ 0L), na.rm = TRUE))
+  # The product of two counts of items (ranks, h, g), in the binary type:
+  # where a sum of ints is an int (MS SQL), rk * rk overflows beyond 46,340
+  # items and stops the query.  Integers up to 2^53 are exact in a double, so
+  # the squares of any rank .C accepts compare as exactly as in memory.
+  times <- function(a, b = a) bquote(.(as_double(as.character(a))) * .(b))
   hit <- bquote(.(C) >= .(RK))
   need <- function(...) any(c(...) %in% want)
   aggs <- c(
@@ -175,10 +180,10 @@ impact_database <- function(x, by, citations, years, authors, now, indices, na.r
       list(citations = bquote(sum(.(C), na.rm = TRUE))),
     if (need("h", "e", "hg", "a", "hirsch_a")) list(h = flag(hit)),
     if (need("g", "hg"))
-      list(g = flag(bquote(!is.na(.(C)) & .(CS) >= .(RK) * .(RK)))),
+      list(g = flag(bquote(!is.na(.(C)) & .(CS) >= .(times(RK))))),
     if (need("e", "a", "r"))
       named(core = bquote(sum(dplyr::case_when(.(hit) ~ .(C), TRUE ~ 0), na.rm = TRUE))),
-    if (need("h2")) list(h2 = flag(bquote(.(C) >= .(RK) * .(RK)))),
+    if (need("h2")) list(h2 = flag(bquote(.(C) >= .(times(RK))))),
     if (need("i10")) list(i10 = flag(bquote(.(C) >= 10))),
     if (need("w")) list(w = flag(bquote(.(C) >= 10 * .(RK)))),
     if (!na.rm) named(missing = flag(bquote(is.na(.(C))))),
@@ -190,12 +195,12 @@ impact_database <- function(x, by, citations, years, authors, now, indices, na.r
   N <- as.name("items"); S <- as.name("citations")
   derived <- list(
     citations = bquote(dplyr::coalesce(.(S), 0)),
-    e = bquote(sqrt(.(CORE) - .(H) * .(H))),
-    hg = bquote(sqrt(.(H) * .(G))),
+    e = bquote(sqrt(.(CORE) - .(times(H)))),
+    hg = bquote(sqrt(.(times(H, G)))),
     a = bquote(ifelse(.(H) > 0, .(CORE) / .(H), 0)),
     r = bquote(sqrt(.(CORE))),
     cites_per_paper = bquote(ifelse(.(N) > 0, .(S) / .(N), 0)),
-    hirsch_a = bquote(ifelse(.(H) > 0, .(S) / (.(H) * .(H)), NA)))
+    hirsch_a = bquote(ifelse(.(H) > 0, .(S) / .(times(H)), NA)))
   derived <- derived[intersect(names(derived), want)]
   if (length(derived)) out <- dplyr::mutate(out, !!!derived)
   ywant <- intersect(want, database_year_indices)

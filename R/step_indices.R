@@ -31,6 +31,7 @@ h_index <- function(x, method = c("binary", "scan"), na.rm = FALSE) {
   method <- if (missing(method)) "binary" else check_choice(method, c("binary", "scan"), "method")
   x <- prepare_record(x, na.rm)
   if (is.null(x)) return(NA_real_)
+  if (length(x) > 1024L) x <- index_reach(x)
   if (method == "binary")
     .C(C_index_h_log, x, length(x), out = double(1L), NAOK = TRUE)$out
   else
@@ -58,7 +59,17 @@ h_index <- function(x, method = c("binary", "scan"), na.rm = FALSE) {
 g_index <- function(x, na.rm = FALSE) {
   x <- prepare_record(x, na.rm)
   if (is.null(x)) return(NA_real_)
+  if (length(x) > 1024L) x <- index_reach(x)
   .C(C_index_g, x, length(x), out = double(1L), NAOK = TRUE)$out
+}
+
+# The leading items of a sorted record that its h- and g-index can reach.
+# Neither index exceeds x_1: h items of at least h citations each, or g
+# items with g^2 citations in all, need x_1 >= h and x_1 >= g.  Both
+# routines give the same on those items as on the whole record, and .C,
+# which copies its arguments, then copies those alone.
+index_reach <- function(x) {
+  if (length(x) && x[1L] < length(x)) x[seq_len(x[1L])] else x
 }
 
 #' The S-statistic

@@ -101,30 +101,23 @@ not_numeric <- function(x, arg, call = parent.frame()) {
 
 # Checks a citation record and returns it as a double vector sorted in
 # non-increasing order, or NULL when it holds NA/NaN and na.rm is FALSE (the
-# caller then returns NA).  An already sorted record is not sorted again.
+# caller then returns NA).  An already sorted record is neither sorted again
+# nor copied, and is read once: one test of its order that an NA also fails,
+# then its two ends for infinite and negative counts.
 prepare_record <- function(x, na.rm = FALSE, nonneg = TRUE, arg = "x", call = parent.frame()) {
   # check_counts_type() written out: on this path, taken by every index
   # function, a closure call costs a third of the .C call on short records
   if (is.logical(x) && !is.object(x) && all(is.na(x))) storage.mode(x) <- "double"
   if (!is.numeric(x) || is.object(x) && inherits(x, "factor")) not_numeric(x, arg, call = call)
-  if (length(x) > 2147483647)
+  n <- length(x)
+  if (n > 2147483647)
     stop_arg(arg, " must have at most 2^31 - 1 elements", call = call)
   if (!is.logical(na.rm) || length(na.rm) != 1L || is.na(na.rm))
     stop_arg("na.rm must be TRUE or FALSE", call = call)
   x0 <- x # for the position of a bad value (no copy)
-  n <- length(x)
-  x <- own_copy(x)
-  # A record that is visibly out of order in its first pairs is sorted at
-  # once (sorting drops NA and NaN, which the change of length reveals);
-  # only a record that may be sorted pays for the full check of its order.
-  if (n > 16L && !anyNA(head <- x[1:16]) && is.unsorted(-head)) {
-    x <- sort_desc(x)
-    if (length(x) < n) {
-      check_count_values(x, nonneg, arg, x0, call = call)
-      if (!na.rm) return(NULL)
-      n <- length(x)
-    }
-  } else {
+  if (n > 65536L) x <- own_copy(x)
+  # the test of is_desc() written out for short records
+  if (if (n <= 64L) is.na(ok <- all(cummin(x) == x)) || !ok else !is_desc(x, n)) {
     if (anyNA(x)) {
       x <- x[!is.na(x)]
       n <- length(x)
@@ -132,16 +125,32 @@ prepare_record <- function(x, na.rm = FALSE, nonneg = TRUE, arg = "x", call = pa
       # error whether or not the record also misses one
       check_count_values(x, nonneg, arg, x0, call = call)
       if (!na.rm) return(NULL)
-    }
-    # short records by primitives alone, which cost less than is.unsorted()
-    if (n > 1L && (if (n <= 64L) any(x[-1L] > x[-n]) else is.unsorted(-x)))
-      x <- sort_desc(x)
+      if (!is_desc(x, n)) x <- sort_desc(x)
+    } else x <- sort_desc(x)
   }
   # Sorted: the extremes are the two ends.
   if (n > 0L && (x[1L] == Inf || x[n] == -Inf || nonneg && x[n] < 0))
     check_count_values(x0[!is.na(x0)], nonneg, arg, x0, call = call)
   if (is.integer(x)) x <- as.double(x)
   x
+}
+
+# Is x, of length n, non-increasing and free of NA and NaN?  A short x is
+# exactly when it equals its running minimum (an NA makes the comparison
+# NA).  A long one is read in blocks that stay in the cache, each reversed
+# by its index (a compact sequence) for is.unsorted(); consecutive blocks
+# share an item, so that every pair of neighbours is compared, and an
+# unsorted record is told by its first block.
+is_desc <- function(x, n = length(x)) {
+  if (n <= 64L) return(isTRUE(all(cummin(x) == x)))
+  block <- 65536L
+  s <- 1L
+  while (n - s > block) {
+    e <- s + block
+    if (!identical(is.unsorted(x[e:s]), FALSE)) return(FALSE)
+    s <- e
+  }
+  identical(is.unsorted(x[n:s]), FALSE)
 }
 
 # Checks that x is a numeric vector short enough for .C and returns it; a
@@ -172,8 +181,26 @@ check_count_values <- function(x, nonneg = TRUE, arg = "x", x0 = x, where = NULL
 
 # Sorts in non-increasing order, dropping NA and NaN.  Quicksort: for
 # doubles in decreasing order it beats R's radix sort at every length
-# measured (10 to 10^7), and its fixed cost is the smallest.
-sort_desc <- function(x) sort.int(x, decreasing = TRUE, method = "quick")
+# measured (10 to 10^7).  Up to 16 values an insertion sort, free of the
+# fixed cost of sort.int(), which is most of the time of a short record.
+sort_desc <- function(x) {
+  n <- length(x)
+  if (n > 16L || anyNA(x)) return(sort.int(x, decreasing = TRUE, method = "quick"))
+  if (n < 2L) return(x)
+  for (i in 2:n) {
+    v <- x[i]
+    if (x[i - 1L] >= v) next
+    # the items smaller than v move one place down, and v takes the gap
+    j <- i - 1L
+    repeat {
+      x[j + 1L] <- x[j]
+      j <- j - 1L
+      if (j < 1L || x[j] >= v) break
+    }
+    x[j + 1L] <- v
+  }
+  x
+}
 
 # x itself, or a copy where x may be one of R's compact sequences (unit
 # steps from end to end), which arithmetic, sorting and .C would expand in

@@ -119,6 +119,24 @@ expect_database_agrees <- function(con) {
                "by names the column \"h\", which is also a column of the result", fixed = TRUE)
 }
 
+# A record of more items than the square root of the largest int: its ranks
+# squared (g, h2) and h times g pass 2^31, which a product of ints cannot
+# hold where a sum of ints is an int (MS SQL).  Hand-derived: 50,000 items
+# cited 60,000 times each give h = g = hg = 50,000, h2 = 244 (244^2 <=
+# 60,000 < 245^2), e = sqrt(50,000 * 60,000 - 50,000^2) and hirsch_a =
+# 3e9 / 50,000^2 = 1.2.
+expect_database_squares_exact <- function(con) {
+  n <- 50000
+  d <- data.frame(author = c(rep("A", n), "B"), cites = c(rep(60000, n), 3))
+  DBI::dbWriteTable(con, "long", d, overwrite = TRUE)
+  ind <- c("h", "g", "h2", "hg", "e", "hirsch_a")
+  got <- collected(impact(dplyr::tbl(con, "long"), by = "author", citations = "cites",
+                          indices = ind), "author")
+  expect_equal(unlist(got[1L, ind]), c(h = n, g = n, h2 = 244, hg = n,
+                                       e = sqrt(n * 60000 - n^2), hirsch_a = 1.2))
+  expect_equal(got, impact(d$cites, by = list(author = d$author), indices = ind))
+}
+
 # counts that the in-memory form refuses are refused by the query, with the
 # in-memory message and the record that holds one
 expect_database_checks_counts <- function(con, text = TRUE) {
@@ -157,6 +175,7 @@ test_that("impact() on an SQLite table agrees with the in-memory table", {
   on.exit(DBI::dbDisconnect(con))
   expect_database_agrees(con)
   expect_database_checks_counts(con)
+  expect_database_squares_exact(con)
 })
 
 test_that("impact() on a PostgreSQL table agrees with the in-memory table", {
@@ -167,6 +186,7 @@ test_that("impact() on a PostgreSQL table agrees with the in-memory table", {
   withCallingHandlers({
     expect_database_agrees(con)
     expect_database_checks_counts(con, text = FALSE)
+    expect_database_squares_exact(con)
   }, warning = function(w) {
     if (grepl("old dbplyr interface", conditionMessage(w), fixed = TRUE))
       invokeRestart("muffleWarning")
@@ -193,5 +213,12 @@ test_that("the query renders for dbplyr's other backends, with one window and no
     expect_identical(lengths(regmatches(hg, gregexpr("SUM\\(CASE", hg))), 4L, label = b)
     if (b %in% c("postgres", "redshift"))
       expect_false(grepl("NUMERIC", hg, fixed = TRUE), label = b)
+    # every product of two counts of items has a factor cast to the wide type
+    sq <- dbplyr::sql_render(impact(tb, by = "author", citations = "cites",
+                                    indices = c("g", "h2", "hg", "e", "hirsch_a")))
+    bare <- gregexpr("`(zv_rk|h|g)` \\* `(zv_rk|h|g)`", sq)[[1]]
+    cast <- gregexpr("CAST\\(`(zv_rk|h)` AS [^)]+\\) \\* `(zv_rk|h|g)`", sq)[[1]]
+    expect_identical(c(bare = sum(bare > 0), cast = sum(cast > 0)), c(bare = 0L, cast = 5L),
+                     label = b)
   }
 })

@@ -53,3 +53,25 @@ test_that("a compact sequence of the caller stays compact", {
   expect_identical(h_index(as.double(2e5:1)), 1e5)
   expect_identical(h_index(as.double(1:2e5)), 1e5)
 })
+
+test_that("long records give the indices of their whole length", {
+  # the h- and g-index read only the items up to x_1 (neither exceeds it);
+  # records longer than x_1 by far, with x_1 on and off whole numbers
+  n <- 3000
+  set.seed(7)
+  heavy <- sort(floor(4 * (runif(n)^(-1 / 1.5) - 1)), decreasing = TRUE)
+  cases <- list(rep(0.5, n), rep(1, n), rep(37.5, n), rep(38, n), rep(n - 1, n),
+                rep(n, n), rep(n + 0.5, n), c(40, rep(2, n - 1)), heavy, sample(heavy))
+  for (x in cases) {
+    z <- sort(x, decreasing = TRUE)
+    lab <- sprintf("x_1 = %g, %s", z[1], if (is.unsorted(-x)) "unsorted" else "sorted")
+    h <- native1("index_h", z)
+    g <- native1("index_g", z)
+    expect_identical(h, ref_h(z), label = lab)
+    expect_identical(h_index(x), h, label = lab)
+    expect_identical(h_index(x, method = "scan"), h, label = lab)
+    expect_identical(g_index(x), g, label = lab)
+    expect_identical(hg_index(x), sqrt(h * g), label = lab)
+    expect_identical(e_index(x), sqrt(sum(z[seq_len(h)]) - h^2), label = lab)
+  }
+})

@@ -352,3 +352,63 @@ test_that("the main error messages read in full", {
   })
 })
 
+
+test_that("short records are sorted as sort() sorts them, in every order", {
+  # every permutation of seven values with ties, zeros and a fraction: the
+  # insertion sort for short records must give what sort() gives
+  perms <- function(v) if (length(v) <= 1L) list(v) else
+    do.call(c, lapply(seq_along(v), function(i) lapply(perms(v[-i]), function(p) c(v[i], p))))
+  v <- c(4, 0, 2.5, 4, 0, 1, 7)
+  want <- sort(v, decreasing = TRUE)
+  ps <- perms(v)
+  expect_length(ps, 5040L)
+  for (p in ps) if (!identical(ZARVO:::sort_desc(p), want)) {
+    expect_identical(ZARVO:::sort_desc(p), want, label = deparse(p))
+    break
+  }
+  # lengths 0 to 17 on either side of the switch to quicksort, integer and double
+  set.seed(24)
+  for (n in 0:17) for (k in 1:20) {
+    x <- sample(c(0:3, 10L), n, replace = TRUE)
+    if (k %% 2) x <- x + 0.5
+    expect_identical(ZARVO:::sort_desc(x), sort(x, decreasing = TRUE), label = deparse(x))
+  }
+})
+
+test_that("the order test of long records looks at every pair of neighbours", {
+  # records longer than a block of the test (65536 items), with one fault
+  # placed at and around the joins of the blocks and at the ends
+  n <- 3 * 65536 + 7
+  base <- as.double(rev(seq_len(n)) %/% 3)
+  at <- c(1, 2, 65536, 65537, 65538, 131072, 131073, 131074, n - 1, n)
+  expect_true(ZARVO:::is_desc(base))
+  for (p in at) {
+    # the one pair of neighbours out of order: p and the item after it (or
+    # before it, at the end)
+    lo <- min(p, n - 1)
+    swapped <- base
+    swapped[lo + 1] <- base[lo] + 1
+    expect_false(ZARVO:::is_desc(swapped), label = paste("inversion at", p))
+    for (miss in c(NA, NaN)) {
+      holed <- base
+      holed[p] <- miss
+      expect_false(ZARVO:::is_desc(holed), label = paste(miss, "at", p))
+    }
+  }
+  # and what a user sees: the g-index of a record whose largest count sits
+  # just after the first join is that of the sorted record
+  x <- c(rep(5, 4), rep(0, n - 4))
+  x[65538] <- 10
+  expect_identical(g_index(x), 5)
+  expect_identical(g_index(x), ref_g(c(10, 5, 5, 5, 5)))
+  expect_identical(h_index(c(x, NA)), NA_real_)
+  expect_identical(g_index(c(x, NA), na.rm = TRUE), 5)
+  # a bad count behind the first block is found and named, with or without NA
+  y <- base
+  y[n - 2] <- -1
+  expect_error(h_index(y), sprintf("negative citation counts: item %.0f is -1", n - 2), fixed = TRUE)
+  y[1] <- NA
+  expect_error(h_index(y), sprintf("negative citation counts: item %.0f is -1", n - 2), fixed = TRUE)
+  y[n] <- Inf
+  expect_error(g_index(y, na.rm = TRUE), sprintf("infinite values: item %.0f is Inf", n), fixed = TRUE)
+})
