@@ -28,7 +28,8 @@ bare <- function(x) .C(C, x, length(x), out = double(1L), NAOK = TRUE)$out
 short <- bench::mark(h_sorted = h_index(s10), h_random = h_index(r10),
                      h_increasing = h_index(i10), g_sorted = g_index(s10),
                      g_random = g_index(r10), bare_C = bare(s10),
-                     min_iterations = 20000L, check = FALSE, filter_gc = FALSE, time_unit = "us")
+                     min_iterations = 20000L, check = FALSE, filter_gc = FALSE,
+                     time_unit = "us")
 long <- bench::mark(h_1e7 = h_index(s7), g_1e7 = g_index(s7), sum_1e7 = sum(s7),
                     iterations = 15L, check = FALSE, filter_gc = FALSE, time_unit = "us")
 t <- c(as.numeric(short$median), as.numeric(long$median))
