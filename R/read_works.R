@@ -154,8 +154,7 @@ read_works <- function(path, format = NULL, types = NULL) {
       formats[i] <- r$format
     }
   }
-  d <- as.data.frame(data.table::rbindlist(pieces, use.names = TRUE, fill = TRUE),
-                     stringsAsFactors = FALSE)
+  d <- data.table::setDF(data.table::rbindlist(pieces, use.names = TRUE, fill = TRUE))
   n_read <- nrow(d)
   d <- drop_duplicate_works(d)
   d <- normalise_works(d, ";", notes)
@@ -349,8 +348,8 @@ wos_addresses <- function(d) {
   if (!("C1" %in% names(d))) return(d)
   v <- d$C1
   # "[A; B] Univ X, City, Country; [C] Univ Y, ..." to "Univ X, ...; Univ Y, ..."
-  v <- gsub("\\[[^]]*\\]\\s*", "", v)
-  v <- gsub("\\.\\s*(?=;|$)", "", v, perl = TRUE)
+  v <- bytes_gsub("\\[[^]]*\\]\\s*", "", v)
+  v <- bytes_gsub("\\.\\s*(?=;|$)", "", v)
   d$C1 <- v
   d
 }
@@ -365,17 +364,24 @@ address_fields <- function(d) {
   el <- split_field(d$C1, ";", "C1")
   parts <- stringi::stri_split_fixed(el$value, ",")
   len <- lengths(parts)
-  part <- stringi::stri_trim_both(unlist(parts, use.names = FALSE))
-  owner <- rep.int(seq_along(parts), len)
+  raw <- unlist(parts, use.names = FALSE)
   last <- cumsum(len)
   first <- last - len + 1L
-  # the first part that names an institution, else the first part
-  hit <- which(stringi::stri_detect_regex(part, institution_words, case_insensitive = TRUE))
-  hit <- hit[!duplicated(owner[hit])]
+  # the first part that names an institution, else the first part: the
+  # part that holds the first match in the whole address, found from where
+  # the parts begin in the addresses laid end to end
   at <- first
-  at[owner[hit]] <- hit
-  inst <- part[at]
-  country <- sub("\\.$", "", part[last])
+  hit <- stringi::stri_locate_first_regex(el$value, institution_words,
+                                          case_insensitive = TRUE)[, 1L]
+  found <- which(!is.na(hit))
+  if (length(found)) {
+    base <- cumsum(stringi::stri_length(el$value) + 1L) - stringi::stri_length(el$value) - 1L
+    begins <- cumsum(stringi::stri_length(raw) + 1L) - stringi::stri_length(raw)
+    at[found] <- findInterval(base[found] + hit[found], begins)
+  }
+  inst <- stringi::stri_trim_both(raw[at])
+  part <- stringi::stri_trim_both(raw[last])
+  country <- sub("\\.$", "", part)
   # "CA 94305 USA", "Peoples R China": US addresses end in a state and zip code
   country[grepl("\\bUSA$", country)] <- "USA"
   n <- nrow(d)
@@ -391,7 +397,7 @@ address_fields <- function(d) {
 # line); other tags' lines are one text.  The lines are put in order of
 # tag and record once, and each run of lines of one tag in one record is
 # joined.
-tagged_records <- function(tag, value, start, keep, multi) {
+tagged_records <- function(tag, value, start, keep, multi, spaces_only = FALSE) {
   tag <- tag[keep]
   value <- value[keep]
   rec <- cumsum(start[keep])
@@ -402,7 +408,7 @@ tagged_records <- function(tag, value, start, keep, multi) {
   # a continuation line takes the tag of the line before
   has <- !is.na(tag)
   tag <- tag[has][cumsum(has)]
-  value <- stringi::stri_trim_both(value)
+  value <- trim_where_needed(value, spaces_only)
   m <- max(rec, 0L)
   tags <- unique(tag)
   at <- match(tag, tags)
@@ -412,31 +418,97 @@ tagged_records <- function(tag, value, start, keep, multi) {
   value <- value[o]
   k <- length(rec)
   last <- if (k) c(at[-1L] != at[-k] | rec[-1L] != rec[-k], TRUE) else logical(0)
-  sep <- ifelse(tags %in% multi, "; ", " ")[at]
-  cells <- join_runs(value, last, sep)
   cols <- matrix(NA_character_, m, length(tags))
-  cols[cbind(rec[last], at[last])] <- cells
+  # a run of one line is its value
+  one <- last & c(TRUE, last[-k])
+  cols[cbind(rec[one], at[one])] <- value[one]
+  if (!all(one)) {
+    more <- !one
+    sep <- ifelse(tags %in% multi, "; ", " ")[at[more]]
+    cols[cbind(rec[last & more], at[last & more])] <- join_runs(value[more], last[more], sep)
+  }
   out <- lapply(seq_along(tags), function(j) cols[, j])
   names(out) <- tags
   as.data.frame(out, stringsAsFactors = FALSE, optional = TRUE)
+}
+
+# Values trimmed of white space at both ends; only those that have some
+# are rewritten.  `spaces_only`: the values hold no white space but spaces.
+trim_where_needed <- function(v, spaces_only = FALSE) {
+  ws <- startsWith(v, " ") | endsWith(v, " ")
+  if (!spaces_only) ws <- ws | stringi::stri_detect_charclass(v, "[\\p{Wspace}-[\\u0020]]")
+  ws <- which(ws)
+  if (length(ws)) v[ws] <- stringi::stri_trim_both(v[ws])
+  v
 }
 
 # The lines of a text, without their line ends.
 text_lines <- function(txt) stringi::stri_split_lines1(txt)
 
 # Web of Science plain text: two-letter tags, continuation lines indented
-# by three spaces, each record from PT to ER.
+# by three spaces, each record from PT to ER.  The whole text is rewritten
+# in a few passes so that one read of data.table gives a tag and a value
+# per tagged line: each continuation line joined to the line before at a
+# mark, and a tab after each tag.
 read_wos_plain <- function(txt) {
-  lines <- text_lines(txt)
-  tag <- stringi::stri_sub(lines, 1L, 2L)
-  value <- stringi::stri_sub(lines, 4L)
-  cont <- tag == "  "
-  tag[cont] <- NA_character_
-  keep <- nzchar(lines) & !(tag %in% c("FN", "VR", "ER", "EF"))
-  d <- tagged_records(tag, value, tag %in% "PT", keep,
-                      multi = c("AU", "AF", "BA", "BF", "CA", "C1", "C3", "CR", "EM", "RP"))
+  mark <- "\u001f"
+  txt <- one_line_end(txt)
+  if (stringi::stri_detect_fixed(txt, mark))
+    txt <- stringi::stri_replace_all_fixed(txt, mark, " ")
+  # the indent of three spaces, and any other of two
+  txt <- stringi::stri_replace_all_fixed(txt, "\n   ", mark)
+  txt <- stringi::stri_replace_all_fixed(txt, "\n  ", mark)
+  txt <- bytes_gsub("\n(..)(?: |(?=\n))", "\n\\1\t", paste0("\n", txt, "\n"))
+  spaces_only <- !stringi::stri_detect_charclass(txt, "[\\p{Wspace}-[\\u0020\\n\\t]]")
+  lines <- tab_lines(txt)
+  tag <- lines[[1L]]
+  value <- lines[[2L]]
+  multi <- c("AU", "AF", "BA", "BF", "CA", "C1", "C3", "CR", "EM", "RP")
+  # the lines of a value joined by "; " in a field of elements, by a space
+  # in a text (white space around them is made one space by the cleaning)
+  cont <- which(stringi::stri_detect_fixed(value, mark))
+  if (length(cont))
+    value[cont] <- stringi::stri_replace_all_fixed(value[cont], mark,
+                                                   ifelse(tag[cont] %in% multi, "; ", " "))
+  keep <- !(tag %in% c("FN", "VR", "ER", "EF"))
+  d <- tagged_records(tag, value, tag %in% "PT", keep, multi = multi, spaces_only = spaces_only)
   d <- wos_addresses(d)
   address_fields(d)
+}
+
+# A text with every line end as "\n" (CR LF, CR and the other breaks of
+# Unicode) and tabs as spaces: white space that the cleaning of the
+# values makes one space anyway.
+one_line_end <- function(txt) {
+  from <- c("\r\n", "\r", "\u0085", "\u2028", "\u2029", "\v", "\f", "\t")
+  to <- c(rep.int("\n", 7L), " ")
+  for (i in seq_along(from))
+    if (stringi::stri_detect_fixed(txt, from[i]))
+      txt <- stringi::stri_replace_all_fixed(txt, from[i], to[i])
+  # no empty lines
+  if (stringi::stri_detect_fixed(txt, "\n\n")) txt <- bytes_gsub("\n\n+", "\n", txt)
+  txt
+}
+
+# A regular expression replaced in one long UTF-8 text, matched on its
+# bytes (the patterns match ASCII only, so the text stays valid UTF-8).
+bytes_gsub <- function(pattern, replacement, txt) {
+  out <- gsub(pattern, replacement, txt, perl = TRUE, useBytes = TRUE)
+  Encoding(out) <- "UTF-8"
+  out
+}
+
+# The lines "tag<TAB>value" of a text as list(tag, value), read by
+# data.table; a line without a tab is a tag without a value.
+tab_lines <- function(txt) {
+  if (!stringi::stri_detect_regex(txt, "[^\n]"))
+    return(list(character(0), character(0)))
+  d <- data.table::fread(text = txt, sep = "\t", header = FALSE, quote = "", skip = 0L,
+                         colClasses = "character", na.strings = NULL, fill = TRUE,
+                         strip.white = FALSE, blank.lines.skip = TRUE, encoding = "UTF-8",
+                         showProgress = FALSE, data.table = FALSE)
+  value <- if (ncol(d) > 1L) d[[2L]] else rep.int("", nrow(d))
+  list(d[[1L]], value)
 }
 
 # RIS of Scopus: "XX  - value" lines, each record from TY to ER.
