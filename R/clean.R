@@ -297,9 +297,7 @@ normalise_works <- function(d, sep = ";", notes = NULL, call = parent.frame()) {
       d[[j]] <- clean_number(v, name, "years", notes, call = call)
     } else if (is.character(v) || is.factor(v)) {
       if (k %in% multi_fields) {
-        el <- split_field(v, sep, name, notes)
-        d[[j]] <- if (k %in% aligned_fields) join_places(el$value, el$item, el$pos, length(v), sep)
-                  else join_elements(el$value, el$item, length(v), sep)
+        d[[j]] <- rejoin_field(v, sep, name, notes, aligned = k %in% aligned_fields)
       } else {
         v <- clean_text(v, name, notes)
         d[[j]] <- if (k %in% single_fields) drop_placeholders(v, name, notes) else v

@@ -1,0 +1,33 @@
+# A multi-valued text column rewritten with its elements cleaned and joined
+# by `sep` and a space, as split_field() and join_elements() (join_places()
+# for fields whose elements stand one per author) make it.  Most cells of
+# an export are in that form already: their elements are trimmed, none is
+# empty or a placeholder, and every separator is followed by one space.
+# Those cells are kept as they are after clean_text(); only the others are
+# split and joined.
+rejoin_field <- function(v, sep, name, notes = NULL, aligned = FALSE) {
+  join <- function(el, n) {
+    if (aligned) join_places(el$value, el$item, el$pos, n, sep)
+    else join_elements(el$value, el$item, n, sep)
+  }
+  simple <- is.character(sep) && length(sep) == 1L && !is.na(sep) &&
+    grepl("^[!-/:-@[-`{-~]$", sep)
+  if (!simple || !is_multi_field(name, sep)) {
+    el <- split_field(v, sep, name, notes)
+    return(join(el, length(v)))
+  }
+  v <- clean_text(v, name, notes)
+  s <- paste0("\\Q", sep, "\\E")
+  # a separator at an end, after a space or not followed by one; a
+  # bracket (placeholders such as "[Anonymous]"); an element that may be a
+  # placeholder in any case
+  bare <- placeholders[!startsWith(placeholders, "[")]
+  odd <- paste0("^", s, "| ", s, "|", s, "(?! )|\\[|(?i:(?:^|", s, " )(?:",
+                paste0("\\Q", bare, "\\E", collapse = "|"), ")(?:", s, "|$))")
+  redo <- which(grepl(odd, v, perl = TRUE, useBytes = TRUE))
+  if (length(redo)) {
+    el <- split_field(v[redo], sep, name, notes)
+    v[redo] <- join(el, length(redo))
+  }
+  v
+}
