@@ -7,12 +7,15 @@ id_name_fields <- list(auid = c("AF", "AU", "author"), authorsid = c("Authors"))
 
 # Splits the elements "Name (id)" of Scopus's "Author full names" into
 # names and ids.  Returns list(name, id), each a vector of the elements.
+# Each distinct element is matched once (an author recurs in many items).
 split_named_ids <- function(el) {
-  m <- stringi::stri_match_first_regex(el, "^(.*\\S)\\s*\\(([^()]+)\\)$")
+  u <- unique(el)
+  m <- stringi::stri_match_first_regex(u, "^(.*\\S)\\s*\\(([^()]+)\\)$")
   ok <- !is.na(m[, 1L])
-  name <- el
+  name <- u
   name[ok] <- m[ok, 2L]
-  list(name = name, id = m[, 3L])
+  at <- match(el, u)
+  list(name = name[at], id = m[at, 3L])
 }
 
 # Author-level fields rebuilt from the elements of each item, joined by

@@ -1,41 +1,100 @@
 # Throughput of read_works() per format, in MB/s, on made-up exports of
-# 10^5 works (scripts/make-exports.R), and impact(read_works(files)) end
-# to end; then the data-frame form of impact() on 10^6 items against the
-# same counts as a long table split beforehand (one row per author and
-# item), for h and g and for all columns.  Each figure is the median of
-# three runs.
+# 10^5 works (scripts/make-exports.R), beside the previous landed release
+# (bench/BASELINE) in fresh processes that alternate between the two
+# installations; and impact(read_works(file)) end to end.  Then the
+# data-frame form of impact() on 10^6 items against the same counts as a
+# long table split beforehand (one row per author and item), for h and g
+# and for all columns.  Each figure is the median of three runs; the
+# one-minute load average is recorded beside it.  The table of formats is
+# written into docs/performance.md (between its read_works markers).
 # Usage: Rscript bench/read_works.R OUTDIR [N]   (make bench-r)
 source("bench/setup.R")
 source("scripts/make-exports.R")
 n <- if (length(args) >= 2L) as.numeric(args[2]) else 1e5
+rounds <- as.integer(Sys.getenv("ZARVO_BENCH_ROUNDS", "3"))
+baseline <- Sys.getenv("ZARVO_BASELINE", trimws(readLines("bench/BASELINE", n = 1L)))
+base_lib <- file.path(outdir, paste0("lib-", baseline))
+install_commit(baseline, base_lib)
+new_lib <- .libPaths()[1]
 dir <- file.path(outdir, sprintf("exports-%g", n))
 if (!dir.exists(dir) || length(list.files(dir)) < 9L) write_exports(dir, n, seed = 24)
 files <- list.files(dir, full.names = TRUE)
+load1 <- function() as.numeric(strsplit(readLines("/proc/loadavg"), " ")[[1]][1])
 
-timed <- function(expr) {
-  e <- substitute(expr)
-  t <- vapply(1:3, function(i) system.time(suppressMessages(eval(e, parent.frame(3))))[["elapsed"]], 0)
-  stats::median(t)
+# seconds of one call in a fresh process of the installation in lib
+seconds <- function(lib, call, file) {
+  code <- sprintf(paste0("suppressPackageStartupMessages(library(ZARVO)); f <- %s; ",
+                         "t <- system.time(suppressMessages(%s))[['elapsed']]; cat('\\n', t)"),
+                  deparse(file), call)
+  in_process(lib, code)
+}
+side_by_side <- function(call, file) {
+  t_base <- t_new <- load <- double(rounds)
+  for (i in seq_len(rounds)) {
+    load[i] <- load1()
+    t_base[i] <- seconds(base_lib, call, file)
+    t_new[i] <- seconds(new_lib, call, file)
+  }
+  c(baseline = stats::median(t_base), this = stats::median(t_new), load = mean(load))
 }
 rows <- lapply(files, function(f) {
   mb <- file.size(f) / 1e6
-  s <- timed(read_works(f))
+  t <- side_by_side("read_works(f)", f)
   fmt <- suppressMessages(ZARVO:::guess_format(ZARVO:::decode_export(f)$text, f))
-  data.frame(format = fmt, file = basename(f), MB = round(mb, 1), seconds = round(s, 2),
-             MB_per_s = round(mb / s, 1))
+  data.frame(format = fmt, file = basename(f), MB = round(mb, 1),
+             baseline_s = round(t[["baseline"]], 2), this_s = round(t[["this"]], 2),
+             baseline_MB_s = round(mb / t[["baseline"]], 1), this_MB_s = round(mb / t[["this"]], 1),
+             load = round(t[["load"]], 1))
 })
 tab <- do.call(rbind, rows)
 print(tab, row.names = FALSE)
 
-csv <- files[grepl("scopus_export.csv$", files)]
-wos <- files[grepl("wos_export.txt$", files)]
-end <- data.frame(
-  what = c("impact(read_works(Scopus CSV))", "impact(read_works(WoS plain text))"),
-  seconds = c(timed(impact(read_works(csv), now = 2025)),
-              timed(impact(read_works(wos), now = 2025))))
+ends <- list(c("impact(read_works(Scopus CSV))", "scopus_export.csv$"),
+             c("impact(read_works(WoS plain text))", "wos_export.txt$"))
+end <- do.call(rbind, lapply(ends, function(e) {
+  t <- side_by_side("impact(read_works(f), now = 2025)", files[grepl(e[2], files)])
+  data.frame(what = e[1], baseline_s = round(t[["baseline"]], 2), this_s = round(t[["this"]], 2),
+             load = round(t[["load"]], 1))
+}))
 print(end, row.names = FALSE)
 
-# the data-frame form against the long table split beforehand
+this_commit <- tryCatch(system2("git", c("rev-parse", "--short", "HEAD"), stdout = TRUE,
+                                stderr = FALSE), error = function(e) "?", warning = function(w) "?")
+table <- c(
+  sprintf(paste0("This checkout (%s) against the previous landed release (%s), %s, exports of ",
+                 "%s works; medians of %d rounds of fresh processes alternating between the two ",
+                 "installations; load is the one-minute load average of the %d-core machine."),
+          this_commit, baseline, format(Sys.Date()), format(n, big.mark = ",", scientific = FALSE),
+          rounds, parallel::detectCores()),
+  "",
+  sprintf("| format | file | MB | %s s | this s | %s MB/s | this MB/s | load |", baseline, baseline),
+  "|---|---|---|---|---|---|---|---|",
+  sprintf("| %s | `%s` | %.1f | %.2f | %.2f | %.1f | %.1f | %.1f |", tab$format, tab$file, tab$MB,
+          tab$baseline_s, tab$this_s, tab$baseline_MB_s, tab$this_MB_s, tab$load),
+  "",
+  sprintf("| end to end | %s s | this s | load |", baseline),
+  "|---|---|---|---|",
+  sprintf("| `%s` | %.2f | %.2f | %.1f |", end$what, end$baseline_s, end$this_s, end$load))
+writeLines(table, file.path(outdir, "read_works.md"))
+doc <- "docs/performance.md"
+if (file.exists(doc)) {
+  lines <- readLines(doc, encoding = "UTF-8")
+  start <- grep("^<!-- read_works: begin", lines)
+  stop_ <- grep("^<!-- read_works: end", lines)
+  if (length(start) == 1L && length(stop_) == 1L && stop_ > start) {
+    writeLines(c(lines[seq_len(start)], table, lines[stop_:length(lines)]), doc, useBytes = TRUE)
+    cat("wrote the table into", doc, "\n")
+  }
+}
+if (nzchar(Sys.getenv("ZARVO_BENCH_FORMATS_ONLY"))) quit(save = "no")
+
+# the data-frame form against the long table split beforehand, in this
+# process
+timed <- function(expr) {
+  e <- substitute(expr)
+  stats::median(vapply(1:3, function(i)
+    system.time(suppressMessages(eval(e, parent.frame(3))))[["elapsed"]], 0))
+}
 set.seed(24)
 items <- 1e6
 pool <- sprintf("AUTHOR %06d", seq_len(2e5))

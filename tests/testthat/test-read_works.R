@@ -143,3 +143,101 @@ test_that("an OpenAlex works table in R becomes the same columns", {
   saveRDS(works, f)
   expect_identical(read_quiet(f), M)
 })
+
+test_that("the quirks of plain text give the same table as a tidy file", {
+  # the fixture rewritten with CR LF line ends, tabs, blank lines, trailing
+  # spaces, a continuation indented by two spaces and more than three
+  tidy <- readLines(fixture("wos.txt"), encoding = "UTF-8")
+  quirky <- tidy
+  quirky[quirky == "   Dup\u00f3nt, A"] <- "  Dup\u00f3nt, A "
+  quirky[quirky == "   long titles of papers"] <- "      long\ttitles of papers"
+  quirky <- sub("^(TI Editorial)$", "\\1  ", quirky)
+  quirky <- append(quirky, c("", "   "), after = which(quirky == "SO JOURNAL OF TESTS"))
+  f <- tempfile(fileext = ".txt")
+  writeBin(charToRaw(enc2utf8(paste0(paste(quirky, collapse = "\r\n"), "\r\n"))), f)
+  expect_identical(read_quiet(f), read_quiet(fixture("wos.txt")))
+  # lines before the first record and text after ER belong to no record
+  g <- tempfile(fileext = ".txt")
+  writeLines(c("FN Clarivate Analytics Web of Science", "VR 1.0", "PT J", "AU Lee, K",
+               "   Kim, M", "TI One", "PY 2001", "ER", "", "PT B", "AU Park, S", "TI Two", "ER",
+               "EF"), g, useBytes = TRUE)
+  M <- read_quiet(g)
+  expect_identical(M$AU, c("Lee, K; Kim, M", "Park, S"))
+  expect_identical(M$TI, c("One", "Two"))
+  expect_identical(M$PT, c("J", "B"))
+  expect_identical(M$PY, c(2001, NA))
+})
+
+test_that("elements are joined per item as a plain-R join of the same elements", {
+  set.seed(23)
+  ref_join <- function(value, item, n) {
+    out <- rep(NA_character_, n)
+    ok <- !is.na(value)
+    for (i in unique(item[ok])) out[i] <- paste(value[ok & item == i], collapse = "; ")
+    out
+  }
+  for (case in 1:30) {
+    n <- sample(0:40, 1)
+    item <- sort(sample(seq_len(max(n, 1)), sample(0:120, 1), TRUE))
+    if (!n) item <- integer(0)
+    value <- sample(c("a", "b c", "\u00e9l\u00e8ve", "", NA, "x\u001fy", "\u001e", "\u001d",
+                      "\u001c"), length(item), TRUE,
+                    prob = c(5, 5, 2, 1, 1, case %% 2, case %% 3 == 0, case %% 3 == 0,
+                             case %% 3 == 0))
+    # unsorted items keep the order of their elements
+    if (case %% 5 == 0) {
+      o <- sample(length(item))
+      item <- item[o]
+      value <- value[o]
+    }
+    expect_identical(ZARVO:::join_elements(value, item, n), ref_join(value, item, n),
+                     info = paste("case", case))
+  }
+  # separators per element, the same within a run
+  expect_identical(ZARVO:::join_runs(c("a", "b", "c", "\u001f\u001e\u001d\u001c", "d"),
+                                     c(FALSE, TRUE, FALSE, FALSE, TRUE),
+                                     c("; ", "; ", " ", " ", " ")),
+                   c("a; b", "c \u001f\u001e\u001d\u001c d"))
+})
+
+test_that("multi-valued cells are rewritten as splitting and joining them does", {
+  v <- c("A; B", "A;B", "A ; B", "; A", "A;", "A; NA; B", "na", "NA", "[Anonymous]",
+         "A; n/a", "Nana; B", "A; Not Reported", NA, "", "A;;B", "A; ; B", "x;  y",
+         " A; B ", "A\tB; C", "A\u00a0; B", "\u00c9mile; Z\u00f6e", "A; [No author name available]")
+  for (aligned in c(FALSE, TRUE)) for (name in c("AU", "DE")) {
+    n1 <- ZARVO:::new_notes()
+    n2 <- ZARVO:::new_notes()
+    el <- ZARVO:::split_field(v, ";", name, n2)
+    ref <- if (aligned) ZARVO:::join_places(el$value, el$item, el$pos, length(v))
+           else ZARVO:::join_elements(el$value, el$item, length(v))
+    expect_identical(ZARVO:::rejoin_field(v, ";", name, n1, aligned), ref,
+                     info = paste(name, aligned))
+    expect_identical(as.list(n1), as.list(n2), info = paste(name, aligned))
+  }
+  # other separators: split and joined as they are
+  w <- c("a,b", "a, b", "a and b", "a")
+  for (sep in c(",", " and ")) {
+    el <- ZARVO:::split_field(w, sep, "AU")
+    expect_identical(ZARVO:::rejoin_field(w, sep, "AU"),
+                     ZARVO:::join_elements(el$value, el$item, 4L, sep), info = sep)
+  }
+})
+
+test_that("the institution of an address is its first part that names one", {
+  ref_inst <- function(addr) {
+    vapply(addr, function(a) {
+      parts <- trimws(strsplit(a, ",", fixed = TRUE)[[1]], whitespace = "[\\h\\v]")
+      hit <- grep(ZARVO:::institution_words, parts, ignore.case = TRUE, perl = TRUE)
+      toupper(parts[if (length(hit)) hit[1] else 1])
+    }, "", USE.NAMES = FALSE)
+  }
+  addr <- c("Dept Stat, Univ Oxford, Oxford, England", "CNRS, Inst Math, Paris, France",
+            "Acme Inc, Springfield, USA", "Incline Rd, Acme Ltd, Leeds, England",
+            "Nowhere, Somewhere", "Kyoto, Japan", "Clinic Road, , Hospital of X, Ghana",
+            "Dept \u00c9cole, Lab \u00c9nergie, Lyon, France", ", Univ Y, Z")
+  d <- data.frame(C1 = c(paste(addr[1:3], collapse = "; "), addr[4], paste(addr[5:9], collapse = "; ")))
+  out <- ZARVO:::address_fields(d)
+  expect_identical(out$AU_UN, c(paste(ref_inst(addr[1:3]), collapse = "; "), ref_inst(addr[4]),
+                                paste(ref_inst(addr[5:9]), collapse = "; ")))
+  expect_identical(out$AU_CO, c("ENGLAND; FRANCE; USA", "ENGLAND", "SOMEWHERE; JAPAN; GHANA; FRANCE; Z"))
+})
