@@ -203,12 +203,17 @@ qhindex <- function(p, n, shape, scale, lower.tail = TRUE, log.p = FALSE) {
         val <= target[i]
       }
     }
-    lo <- bisect_h(rep(0, length(j)), nj, passes)
-    # the ends of the probability scale
+    # the ends of the probability scale are the ends of the support; the
+    # points in between are searched from their start
     one <- if (log.p) v[j] == 0 else v[j] == 1
     zero <- if (log.p) v[j] == -Inf else v[j] == 0
-    if (lower.tail) { lo[one] <- nj[one]; lo[zero] <- 0 }
-    else { lo[one] <- 0; lo[zero] <- nj[zero] }
+    lo <- if (lower.tail) ifelse(one, nj, 0) else ifelse(one, 0, nj)
+    inner <- which(!one & !zero)
+    if (length(inner)) {
+      i <- inner
+      start <- qnorm_start(v[j][i], nj[i], k[i], sc[i], lower.tail, log.p)
+      lo[i] <- search_h(rep(0, length(i)), nj[i], start, function(h, a) passes(h, i[a]))
+    }
     out[j] <- lo
   }
   if (any(badp)) s$bad <- s$bad | badp

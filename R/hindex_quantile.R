@@ -1,5 +1,217 @@
-# The numerics behind qhindex(): a search for the smallest h whose lower
-# tail reaches p.
+# The numerics behind qhindex(): the smallest h whose tail passes p, found
+# from a close starting point by a few evaluations of the distribution
+# function per point, for all points at once.
+#
+# The start.  H <= h exactly when at most h of the n counts reach h + 1,
+# each with probability q = (s / (s + h + 1))^k, so P(H <= h) is a binomial
+# distribution function whose success probability moves with h.  With the
+# binomial's mean mu = n q, standard deviation sigma and skewness
+# g = (1 - 2 q) / sigma, its Cornish-Fisher quantile expansion with
+# continuity correction reads h + 1/2 = mu + sigma z + sigma g (z^2 - 1) / 6
+# at the normal quantile z of p.  Its root in h, rounded up, is the answer
+# for all but a few points in a thousand; the exact search below starts there.
+#
+# The exact search.  Each point keeps a bracket lo..hi that holds its
+# answer.  It probes its start, then steps away from the start in the
+# direction the probe shows, doubling the step while the direction holds,
+# and bisects once it has seen both sides.  A start within one of the
+# answer costs two evaluations.
+#
+# The second evaluation is often not needed: the jump of the distribution
+# function at h has a lower bound in closed form (gap_bound()), so that a
+# value C(h) that passes p by less than that bound proves that C(h - 1)
+# does not.  The bound is used with a margin far wider than the rounding
+# error of pbeta(), so that the answer is the one that the two evaluations
+# would give.
+
+# The root in h of the expansion above, for normal quantiles z (finite or
+# not), by Newton's method: first for the mean equation h + 1/2 = n q in
+# w = log(h + 1/2), which is convex there with slope between 1 and 1 + k
+# (so that the iterates from the start, a point to the right of the root,
+# fall monotonically towards it), then for the whole expansion in h.  Its
+# result is only a start: any value in 0..n - 1 gives the exact answer.
+quantile_start <- function(z, n, k, s) {
+  ln <- log(n)
+  # both are to the right of the root: n q <= n, and n q <= n s^k / h^k
+  w <- pmin(ln, (ln + k * log(s)) / (1 + k))
+  e <- exp(w)
+  w <- w - (w - ln + k * log1p((e + 0.5) / s)) / (1 + k * e / (s + e + 0.5))
+  h1 <- exp(w) + 0.5 # h + 1
+  z <- pmin(pmax(z, -1e4), 1e4)
+  cf <- (z * z - 1) / 6
+  for (i in 1:2) {
+    q <- exp(-k * log1p(h1 / s))
+    mu <- n * q
+    r <- 1 - 2 * q
+    # Newton's step with the slope of the mean alone, 1 - d mu / dh
+    h1 <- h1 - (h1 - 0.5 - mu - z * sqrt(mu * (1 - q)) - r * cf) / (1 + k * mu / (s + h1))
+    h1 <- pmin(pmax(h1, 0.5), n + 1)
+  }
+  h <- ceiling(h1 - 1)
+  h[is.na(h)] <- 0
+  pmin(h, n - 1)
+}
+
+# The smallest h in lo..hi for which passes(h, i) holds, for all points at
+# once; passes must be monotone in h and hold at hi.  `probe` is the first
+# h to evaluate (in lo..hi - 1), `dir` the direction of a search already
+# begun (-1 after a probe that passed, 1 after one that failed, 0 if none).
+search_h <- function(lo, hi, probe, passes, dir = 0) {
+  m <- length(lo)
+  dir <- rep_len(as.double(dir), m)
+  step <- rep(1, m)
+  halve <- rep(FALSE, m)
+  a <- which(lo < hi)
+  probe <- pmin(pmax(probe, lo), hi - 1)
+  while (length(a)) {
+    p <- probe[a]
+    up <- passes(p, a)
+    way <- ifelse(up, -1, 1)
+    l <- ifelse(up, lo[a], p + 1)
+    u <- ifelse(up, p, hi[a])
+    lo[a] <- l
+    hi[a] <- u
+    # a turn means both sides have been seen: bisect from then on
+    d <- dir[a]
+    bi <- halve[a] | (d != 0 & d != way)
+    st <- step[a] * ifelse(d == way, 2, 1)
+    nxt <- ifelse(bi, floor((l + u) / 2), ifelse(up, u - st, l - 1 + st))
+    halve[a] <- bi
+    step[a] <- st
+    dir[a] <- way
+    probe[a] <- pmin(pmax(nxt, l), u - 1)
+    a <- a[l < u]
+  }
+  lo
+}
+
+# A lower bound on the jump C(h) - C(h - 1) of the distribution function
+# at h in 1..n - 1, with q_j = (s / (s + j))^k.  Writing both values as
+# binomial distribution functions,
+#   C(h) - C(h - 1) = dbinom(h, n, q_{h+1})
+#                     + n * integral over (q_{h+1}, q_h) of dbinom(h - 1, n - 1, x) dx.
+# The integrand is log-concave in x, so it lies above the exponential
+# through its two end values, whose integral is the width of the interval
+# times their logarithmic mean, f_a (e^r - 1) / r with r = log(f_b / f_a).
+# At q_{h+1} the integrand is f_a = dbinom(h, n, q_{h+1}) h / (n q_{h+1}), and
+# r = (h - 1) log(q_h / q_{h+1}) + (n - h) log((1 - q_h) / (1 - q_{h+1})).
+# Points where the bound is not a finite number get 0, which proves nothing.
+gap_bound <- function(h, n, k, s) {
+  lq <- -k * log1p((h + 1) / s)  # log q_{h+1}
+  q1 <- exp(lq)
+  l <- k * log1p(1 / (s + h))     # log(q_h / q_{h+1})
+  width <- q1 * expm1(l)          # q_h - q_{h+1}
+  d <- stats::dbinom(h, n, q1)
+  fa <- d * h / q1
+  r <- (h - 1) * l + (n - h) * log1p(width / expm1(lq))
+  mean_ratio <- expm1(r) / r
+  mean_ratio[r == 0] <- 1
+  gap <- d + width * fa * mean_ratio
+  density <- d * (n - h) / -expm1(lq) + fa * exp(r)
+  bad <- !is.finite(gap) | !is.finite(density)
+  gap[bad] <- 0
+  density[bad] <- Inf
+  list(gap = gap, density = density)
+}
+
+# Whether the bound on the jump at h decides the neighbour of the probe:
+# after a probe at h that passed t (`up`), that C(h - 1) fails; after a
+# probe at h - 1 that failed, that C(h) passes.  `c0` is the probe's value.
+# The margin covers the error of the two values of pbeta() the decision
+# stands for: its own (it is accurate to about 14 digits; 1e-10 is
+# allowed) and that of its first argument, rounded to a double within
+# four units of 2^-53 (1e-13 is allowed per unit of density).
+jump_decides <- function(h, n, k, s, c0, t, up) {
+  b <- gap_bound(h, n, k, s)
+  err <- 1e-10 * (c0 + t) + 1e-13 * b$density
+  out <- up & c0 + err - b$gap < t | !up & c0 - err + b$gap >= t
+  out & !is.na(out)
+}
+
+# The lower-tail quantile on the probability scale, the smallest h in 0..n
+# with P(H <= h) >= p (with R's fuzz against rounding).  The points of a
+# parameter set shared by many share its work: one native call tabulates
+# the distribution function between the quantiles of their smallest and
+# largest p, and each point is looked up in that table.  All other points
+# are searched together, in vector arithmetic on the same formula.
+quantile_lower <- function(s, v, ok) {
+  idx <- which(ok)
+  target <- v * (1 - 64 * .Machine$double.eps)
+  out <- rep(NA_real_, s$len)
+  n <- s$n; k <- s$shape; sc <- s$scale
+  r <- param_runs(s, idx, 64L)
+  big <- which(r$size >= 64L)
+  ends <- matrix(0L, 2L, length(big))
+  for (g in seq_along(big)) {
+    j <- run_members(r, big[g])
+    ends[, g] <- j[c(which.min(target[j]), which.max(target[j]))]
+  }
+  # the inner points of the probability scale go to the search; 0 and 1
+  # are the ends of the support
+  j <- c(short_runs(r, 64L), ends)
+  j <- j[v[j] > 0 & v[j] < 1]
+  found <- search_lower(target[j], n[j], k[j], sc[j], qnorm_start(v[j], n[j], k[j], sc[j]))
+  out[j] <- found
+  for (g in seq_along(big)) {
+    j <- run_members(r, big[g])
+    nj <- n[j[1L]]
+    tj <- target[j]
+    lim <- out[ends[, g]]
+    # a margin of one on either side covers the last bit in which the
+    # native and the vector form of the distribution function may differ;
+    # an end at 0 or 1 stands for the whole support
+    lo <- if (is.na(lim[1L])) 0 else max(lim[1L] - 1, 0)
+    hi <- if (is.na(lim[2L])) nj else min(lim[2L] + 1, nj)
+    if (hi - lo <= max(4096, 4 * length(j))) {
+      hs <- seq(lo, hi)
+      cdf <- cummax(hindex_call("p", hs, nj, k[j[1L]], sc[j[1L]]))
+      pos <- findInterval(tj, cdf, left.open = TRUE) + 1L
+      out[j] <- hs[pmin(pos, length(hs))]
+    } else {
+      out[j] <- bisect_h(rep(lo, length(j)), rep(hi, length(j)), function(h, i)
+        hindex_call("p", h, nj, k[j[1L]], sc[j[1L]]) >= tj[i])
+    }
+  }
+  out[idx[v[idx] == 0]] <- 0
+  one <- idx[v[idx] == 1]
+  out[one] <- n[one]
+  out[idx]
+}
+
+# The start for probabilities p in (0, 1) on the lower tail, in 0..n - 1.
+qnorm_start <- function(p, n, k, s, lower.tail = TRUE, log.p = FALSE)
+  quantile_start(stats::qnorm(p, lower.tail = lower.tail, log.p = log.p), n, k, s)
+
+# The smallest h in 0..n with C(h) >= t, from the start h0 in 0..n - 1.
+search_lower <- function(t, n, k, s, h0) {
+  out <- numeric(length(t)) # 0 for n = 0
+  live <- which(n >= 1)
+  if (length(live) < length(t)) {
+    t <- t[live]; n <- n[live]; k <- k[live]; s <- s[live]; h0 <- h0[live]
+  }
+  if (!length(t)) return(out)
+  c0 <- hindex_lower_vec(h0, n, k, s)
+  up <- c0 >= t
+  # the answer if the neighbour, h0 - 1 after a pass and h0 + 1 after a
+  # fail, does not pass; the jump at res decides it
+  res <- h0 + !up
+  open <- res >= 1 & res < n
+  # where p is normal and the records are of a size where pbeta() keeps
+  # its digits
+  b <- which(open & t > 1e-280 & n <= 2^31)
+  if (length(b)) open[b] <- !jump_decides(res[b], n[b], k[b], s[b], c0[b], t[b], up[b])
+  i <- which(open)
+  if (length(i)) {
+    ui <- up[i]; hi0 <- h0[i]
+    res[i] <- search_h(ifelse(ui, 0, hi0 + 1), ifelse(ui, hi0, n[i]), hi0 + 1 - 2 * ui,
+                       function(h, a) {
+                         j <- i[a]
+                         hindex_lower_vec(h, n[j], k[j], s[j]) >= t[j]
+                       }, dir = 1 - 2 * ui)
+  }
+  if (length(live) < length(out)) out[live] <- res else out <- res
+  out
+}
 
 # The smallest h in lo..hi for which passes(h, i) holds, by bisection for
 # all points at once; passes must be monotone in h and hold at hi.
@@ -12,50 +224,4 @@ bisect_h <- function(lo, hi, passes) {
     lo[i] <- ifelse(up, lo[i], mid + 1)
   }
   lo
-}
-
-# The lower-tail quantile on the probability scale, the smallest h in 0..n
-# with P(H <= h) >= p (with R's fuzz against rounding).  The points of a
-# parameter set share its work: one native call tabulates the distribution
-# function between the quantiles of their smallest and largest p, and each
-# point is looked up in that table.  Points whose parameter set is their
-# own are bisected together, in vector arithmetic on the same formula.
-quantile_lower <- function(s, v, ok) {
-  idx <- which(ok)
-  target <- v * (1 - 64 * .Machine$double.eps)
-  out <- rep(NA_real_, s$len)
-  n <- s$n; k <- s$shape; sc <- s$scale
-  vec_passes <- function(h, i) {
-    h < n[i] & hindex_lower_vec(pmin(h, n[i] - 1), n[i], k[i], sc[i]) >= target[i] |
-      h >= n[i]
-  }
-  r <- param_runs(s, idx)
-  for (g in which(r$size >= 16L)) {
-    j <- run_members(r, g)
-    nj <- n[j[1L]]
-    tj <- target[j]
-    ends <- c(which.min(tj), which.max(tj))
-    ji <- j[ends]
-    ends <- bisect_h(c(0, 0), c(nj, nj), function(h, i) vec_passes(h, ji[i]))
-    # a margin of one on either side covers the last bit in which the
-    # native and the vector form of the distribution function may differ
-    lo <- max(ends[1L] - 1, 0); hi <- min(ends[2L] + 1, nj)
-    if (hi - lo <= max(4096, 4 * length(j))) {
-      hs <- seq(lo, hi)
-      cdf <- cummax(hindex_call("p", hs, nj, k[j[1L]], sc[j[1L]]))
-      pos <- findInterval(tj, cdf, left.open = TRUE) + 1L
-      out[j] <- hs[pmin(pos, length(hs))]
-    } else {
-      out[j] <- bisect_h(rep(lo, length(j)), rep(hi, length(j)), function(h, i)
-        hindex_call("p", h, nj, k[j[1L]], sc[j[1L]]) >= tj[i])
-    }
-  }
-  j <- short_runs(r, 16L)
-  if (length(j)) {
-    out[j] <- bisect_h(rep(0, length(j)), n[j], function(h, i) vec_passes(h, j[i]))
-  }
-  out[idx[v[idx] == 0]] <- 0
-  one <- idx[v[idx] == 1]
-  out[one] <- n[one]
-  out[idx]
 }

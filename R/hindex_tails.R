@@ -20,17 +20,34 @@ hindex_call <- function(which, v, n, k, s) {
 
 # The positions idx in runs of equal (n, shape, scale): `idx` reordered so
 # that each run stands together, with the first position of each run in
-# `first` and its length in `size`.
-param_runs <- function(s, idx) {
+# `first` and its length in `size`.  Runs shorter than `least` need not be
+# found: where no run can reach that length, every point is a run of one.
+param_runs <- function(s, idx, least = 1L) {
   n <- s$n[idx]; k <- s$shape[idx]; sc <- s$scale[idx]
-  if (all(n == n[1L]) && all(k == k[1L]) && all(sc == sc[1L]))
-    return(list(idx = idx, first = 1L, size = length(idx)))
-  o <- order(n, k, sc, method = "radix")
-  n <- n[o]; k <- k[o]; sc <- sc[o]
+  # only the parameters that vary order the points
+  keys <- Filter(function(x) any(x != x[1L]), list(n, k, sc))
+  if (!length(keys)) return(list(idx = idx, first = 1L, size = length(idx)))
+  if (least > 1L && few_repeats(keys, least))
+    return(list(idx = idx, first = seq_along(idx), size = rep(1L, length(idx))))
+  o <- do.call(order, c(keys, method = "radix"))
   m <- length(o)
-  start <- c(TRUE, n[-1L] != n[-m] | k[-1L] != k[-m] | sc[-1L] != sc[-m])
+  start <- c(TRUE, Reduce(`|`, lapply(keys, function(x) {
+    x <- x[o]
+    x[-1L] != x[-m]
+  })))
   first <- which(start)
   list(idx = idx[o], first = first, size = diff(c(first, m + 1L)))
+}
+
+# Whether no combination of the key columns can repeat `least` times: a
+# column without repeats, or a single column of whole numbers (the number
+# of items) whose values all repeat fewer times.  Both tests are far
+# cheaper than an ordering.
+few_repeats <- function(keys, least) {
+  for (x in keys) if (anyDuplicated(x) == 0L) return(TRUE)
+  x <- keys[[1L]]
+  length(keys) == 1L && max(x) < 4 * length(x) + 1024 && all(x == floor(x)) &&
+    max(tabulate(x + 1, max(x) + 1)) < least
 }
 
 # The positions of run g, and those of every run shorter than `least`.
@@ -45,7 +62,7 @@ short_runs <- function(r, least) r$idx[rep.int(r$size < least, r$size)]
 hindex_native <- function(which, s, v, ok) {
   out <- rep(NA_real_, s$len)
   if (!any(ok)) return(out)
-  r <- param_runs(s, which(ok))
+  r <- param_runs(s, which(ok), 8L)
   for (g in which(r$size >= 8L)) {
     j <- run_members(r, g)
     vj <- v[j]
