@@ -191,28 +191,15 @@ qhindex <- function(p, n, shape, scale, lower.tail = TRUE, log.p = FALSE) {
     fuzz <- 64 * .Machine$double.eps
     target <- if (log.p) v[j] + fuzz * pmax(1, abs(v[j])) * (if (lower.tail) -1 else 1)
               else v[j] * (1 + fuzz)
-    passes <- function(h, i) {
-      inside <- h < nj[i]
-      if (lower.tail) {
-        val <- rep(0, length(i))
-        val[inside] <- hindex_lower_log(h[inside], nj[i][inside], k[i][inside], sc[i][inside])
-        val >= target[i]
-      } else {
-        val <- rep(if (log.p) -Inf else 0, length(i))
-        val[inside] <- hindex_upper(h[inside], nj[i][inside], k[i][inside], sc[i][inside], log.p)
-        val <= target[i]
-      }
-    }
     # the ends of the probability scale are the ends of the support; the
     # points in between are searched from their start
     one <- if (log.p) v[j] == 0 else v[j] == 1
     zero <- if (log.p) v[j] == -Inf else v[j] == 0
     lo <- if (lower.tail) ifelse(one, nj, 0) else ifelse(one, 0, nj)
-    inner <- which(!one & !zero)
-    if (length(inner)) {
-      i <- inner
+    i <- which(!one & !zero)
+    if (length(i)) {
       start <- qnorm_start(v[j][i], nj[i], k[i], sc[i], lower.tail, log.p)
-      lo[i] <- search_h(rep(0, length(i)), nj[i], start, function(h, a) passes(h, i[a]))
+      lo[i] <- search_quantile(target[i], nj[i], k[i], sc[i], start, lower.tail, log.p)
     }
     out[j] <- lo
   }

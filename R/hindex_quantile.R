@@ -8,8 +8,9 @@
 # binomial's mean mu = n q, standard deviation sigma and skewness
 # g = (1 - 2 q) / sigma, its Cornish-Fisher quantile expansion with
 # continuity correction reads h + 1/2 = mu + sigma z + sigma g (z^2 - 1) / 6
-# at the normal quantile z of p.  Its root in h, rounded up, is the answer
-# for all but a few points in a thousand; the exact search below starts there.
+# at the normal quantile z of p.  Its root in h, rounded, is the answer or
+# one below it for all but a few points in a million; the exact search
+# below starts there.
 #
 # The exact search.  Each point keeps a bracket lo..hi that holds its
 # answer.  It probes its start, then steps away from the start in the
@@ -17,19 +18,21 @@
 # and bisects once it has seen both sides.  A start within one of the
 # answer costs two evaluations.
 #
-# The second evaluation is often not needed: the jump of the distribution
-# function at h has a lower bound in closed form (gap_bound()), so that a
-# value C(h) that passes p by less than that bound proves that C(h - 1)
-# does not.  The bound is used with a margin far wider than the rounding
-# error of pbeta(), so that the answer is the one that the two evaluations
-# would give.
+# The second evaluation is mostly not needed: the jump of the distribution
+# function at h has a lower bound in closed form (gap_bound()).  A value
+# C(h) that passes p by less than the jump at h proves that C(h - 1) fails,
+# and one that fails by less than the jump at h + 1 proves that C(h + 1)
+# passes, so that a start at the answer or one below it costs one
+# evaluation.  The bound decides only with a margin wider than the error of
+# pbeta() (jump_decides()), so that the answer is the one that the
+# evaluations themselves would give.
 
 # The root in h of the expansion above, for normal quantiles z (finite or
-# not), by Newton's method: first for the mean equation h + 1/2 = n q in
-# w = log(h + 1/2), which is convex there with slope between 1 and 1 + k
-# (so that the iterates from the start, a point to the right of the root,
-# fall monotonically towards it), then for the whole expansion in h.  Its
-# result is only a start: any value in 0..n - 1 gives the exact answer.
+# not): one Newton step for the mean equation h + 1/2 = n q in
+# w = log(h + 1/2), which is convex there with slope between 1 and 1 + k,
+# from a point to the right of its root, then one for the whole expansion
+# in h.  Its result is only a start: any value in 0..n - 1 gives the exact
+# answer, and the nearer, the fewer the evaluations.
 quantile_start <- function(z, n, k, s) {
   ln <- log(n)
   # both are to the right of the root: n q <= n, and n q <= n s^k / h^k
@@ -38,17 +41,15 @@ quantile_start <- function(z, n, k, s) {
   w <- w - (w - ln + k * log1p((e + 0.5) / s)) / (1 + k * e / (s + e + 0.5))
   h1 <- exp(w) + 0.5 # h + 1
   z <- pmin(pmax(z, -1e4), 1e4)
-  cf <- (z * z - 1) / 6
-  for (i in 1:2) {
-    q <- exp(-k * log1p(h1 / s))
-    mu <- n * q
-    r <- 1 - 2 * q
-    # Newton's step with the slope of the mean alone, 1 - d mu / dh
-    h1 <- h1 - (h1 - 0.5 - mu - z * sqrt(mu * (1 - q)) - r * cf) / (1 + k * mu / (s + h1))
-    h1 <- pmin(pmax(h1, 0.5), n + 1)
-  }
-  h <- ceiling(h1 - 1)
-  h[is.na(h)] <- 0
+  q <- exp(-k * log1p(h1 / s))
+  mu <- n * q
+  # one Newton step with the slope of the mean alone, 1 - d mu / dh
+  f <- h1 - 0.5 - mu - z * sqrt(mu * (1 - q)) - (1 - 2 * q) * (z * z - 1) / 6
+  h1 <- pmin(pmax(h1 - f / (1 + k * mu / (s + h1)), 0.5), n + 1)
+  # rounded to the nearest whole number, so that the answer is h or h + 1
+  # for a root that is off by up to a half either way
+  h <- round(h1 - 1)
+  h[!(h >= 1)] <- 0
   pmin(h, n - 1)
 }
 
@@ -116,14 +117,15 @@ gap_bound <- function(h, n, k, s) {
 
 # Whether the bound on the jump at h decides the neighbour of the probe:
 # after a probe at h that passed t (`up`), that C(h - 1) fails; after a
-# probe at h - 1 that failed, that C(h) passes.  `c0` is the probe's value.
+# probe at h - 1 that failed, that C(h) passes.  `c0` is the probe's value;
+# the upper tail comes as -P(H > h) and -t, which increase with h as C does.
 # The margin covers the error of the two values of pbeta() the decision
 # stands for: its own (it is accurate to about 14 digits; 1e-10 is
 # allowed) and that of its first argument, rounded to a double within
 # four units of 2^-53 (1e-13 is allowed per unit of density).
 jump_decides <- function(h, n, k, s, c0, t, up) {
   b <- gap_bound(h, n, k, s)
-  err <- 1e-10 * (c0 + t) + 1e-13 * b$density
+  err <- 1e-10 * (abs(c0) + abs(t)) + 1e-13 * b$density
   out <- up & c0 + err - b$gap < t | !up & c0 - err + b$gap >= t
   out & !is.na(out)
 }
@@ -150,7 +152,7 @@ quantile_lower <- function(s, v, ok) {
   # are the ends of the support
   j <- c(short_runs(r, 64L), ends)
   j <- j[v[j] > 0 & v[j] < 1]
-  found <- search_lower(target[j], n[j], k[j], sc[j], qnorm_start(v[j], n[j], k[j], sc[j]))
+  found <- search_quantile(target[j], n[j], k[j], sc[j], qnorm_start(v[j], n[j], k[j], sc[j]))
   out[j] <- found
   for (g in seq_along(big)) {
     j <- run_members(r, big[g])
@@ -178,35 +180,46 @@ quantile_lower <- function(s, v, ok) {
   out[idx]
 }
 
-# The start for probabilities p in (0, 1) on the lower tail, in 0..n - 1.
+# The start for probabilities p strictly inside the scale, in 0..n - 1.
 qnorm_start <- function(p, n, k, s, lower.tail = TRUE, log.p = FALSE)
   quantile_start(stats::qnorm(p, lower.tail = lower.tail, log.p = log.p), n, k, s)
 
-# The smallest h in 0..n with C(h) >= t, from the start h0 in 0..n - 1.
-search_lower <- function(t, n, k, s, h0) {
+# The smallest h in 0..n whose tail passes t, from the start h0 in
+# 0..n - 1: P(H <= h) >= t on the lower tail, P(H > h) <= t on the upper,
+# each on the scale of t (log.p).
+search_quantile <- function(t, n, k, s, h0, lower.tail = TRUE, log.p = FALSE) {
   out <- numeric(length(t)) # 0 for n = 0
   live <- which(n >= 1)
   if (length(live) < length(t)) {
     t <- t[live]; n <- n[live]; k <- k[live]; s <- s[live]; h0 <- h0[live]
   }
   if (!length(t)) return(out)
-  c0 <- hindex_lower_vec(h0, n, k, s)
-  up <- c0 >= t
+  value <- if (!lower.tail) function(h, n, k, s) hindex_upper(h, n, k, s, log.p)
+           else if (log.p) hindex_lower_log else hindex_lower_vec
+  passes <- if (lower.tail) `>=` else `<=`
+  v0 <- value(h0, n, k, s)
+  up <- passes(v0, t)
   # the answer if the neighbour, h0 - 1 after a pass and h0 + 1 after a
-  # fail, does not pass; the jump at res decides it
+  # fail, does not pass; the jump at res decides it, on the linear scale
+  # and as an increasing function of h
   res <- h0 + !up
   open <- res >= 1 & res < n
+  sign <- if (lower.tail) 1 else -1
+  lin_t <- if (log.p) exp(t) else t
   # where p is normal and the records are of a size where pbeta() keeps
   # its digits
-  b <- which(open & t > 1e-280 & n <= 2^31)
-  if (length(b)) open[b] <- !jump_decides(res[b], n[b], k[b], s[b], c0[b], t[b], up[b])
+  b <- which(open & lin_t > 1e-280 & n <= 2^31)
+  if (length(b)) {
+    w0 <- if (log.p) exp(v0[b]) else v0[b]
+    open[b] <- !jump_decides(res[b], n[b], k[b], s[b], sign * w0, sign * lin_t[b], up[b])
+  }
   i <- which(open)
   if (length(i)) {
     ui <- up[i]; hi0 <- h0[i]
     res[i] <- search_h(ifelse(ui, 0, hi0 + 1), ifelse(ui, hi0, n[i]), hi0 + 1 - 2 * ui,
                        function(h, a) {
                          j <- i[a]
-                         hindex_lower_vec(h, n[j], k[j], s[j]) >= t[j]
+                         passes(value(h, n[j], k[j], s[j]), t[j])
                        }, dir = 1 - 2 * ui)
   }
   if (length(live) < length(out)) out[live] <- res else out <- res

@@ -134,7 +134,13 @@ hindex_mass_vec <- function(m, n, k, s) {
 # log(1 - F(h + 1)) = k log(s / (s + h + 1)), formed without cancellation.
 log_survival <- function(h, k, s) {
   y <- (h + 1) / (s + h + 1)
-  k * ifelse(y < 0.5, log1p(-y), log(s / (s + h + 1)))
+  out <- log1p(-y)
+  far <- which(y >= 0.5)
+  if (length(far)) {
+    s <- rep_len(s, length(y))[far]
+    out[far] <- log(s / (s + rep_len(h, length(y))[far] + 1))
+  }
+  k * out
 }
 
 # P(H > h) for whole h in 0..n - 1: 1 - I_F(n - h, h + 1) = I_{1 - F}(h + 1, n - h)

@@ -61,18 +61,23 @@ test_that("quantiles invert the distribution function on a random table", {
 
 test_that("the exact search finds the answer from any start", {
   # from the worst starts (the ends of the support, or at random) the
-  # search must give what it gives from its own start
+  # search must give what it gives from its own start, on either tail and
+  # either scale
   set.seed(3)
-  m <- 3000
+  m <- 2000
   n <- sample(c(1, 2, 5, 40, 1000, 1e6), m, TRUE)
   k <- exp(stats::runif(m, log(0.3), log(5)))
   s <- exp(stats::runif(m, log(0.5), log(50)))
-  t <- c(stats::runif(m / 2), exp(stats::runif(m / 2, log(1e-200), log(1e-3))))
-  good <- search_lower(t, n, k, s, qnorm_start(t, n, k, s))
-  starts <- list(rep(0, m), n - 1, floor(stats::runif(m) * n), pmax(good - 1, 0),
-                 pmin(good + 1, n - 1))
-  for (h0 in starts) expect_identical(search_lower(t, n, k, s, h0), good)
-  expect_identical(search_lower(0.5, 0, 1, 1, 0), 0)
+  p <- c(stats::runif(m / 2), exp(stats::runif(m / 2, log(1e-200), log(1e-3))))
+  for (lt in c(TRUE, FALSE)) for (lg in c(FALSE, TRUE)) {
+    t <- if (lg) log(p) else p
+    good <- search_quantile(t, n, k, s, qnorm_start(t, n, k, s, lt, lg), lt, lg)
+    starts <- list(rep(0, m), n - 1, floor(stats::runif(m) * n), pmax(good - 1, 0),
+                   pmin(good + 1, n - 1))
+    for (h0 in starts)
+      expect_identical(search_quantile(t, n, k, s, h0, lt, lg), good, label = paste(lt, lg))
+  }
+  expect_identical(search_quantile(0.5, 0, 1, 1, 0), 0)
 })
 
 test_that("the jump of the distribution function is bounded from below", {
