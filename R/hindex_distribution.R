@@ -27,7 +27,13 @@
 #' both scales. `qhindex` searches the tail and the
 #' scale it is given: with `lower.tail = FALSE` it returns the smallest
 #' \eqn{h} with \eqn{P(H > h) \le p}, as [qbinom()] does, exact far into
-#' the upper tail.
+#' the upper tail. The search starts at a normal approximation of the
+#' binomial form above and decides most points with a single evaluation of
+#' the distribution function, checked against a lower bound on its jump, so
+#' that many points with parameters of their own cost little more than one
+#' [pbeta()] call each. `rhindex` draws by inversion: `rhindex(nn, n, shape,
+#' scale)` is `qhindex(runif(nn), n, shape, scale)`, so that a seed gives the
+#' quantiles of the same uniform draws.
 #'
 #' As for R's other discrete distributions, `dhindex` is 0 (with a warning)
 #' at non-whole `x`, and `phindex` uses the whole part of `q`.

@@ -73,7 +73,12 @@ records of any size, and the distribution function stays monotone on
 both scales. \code{qhindex} searches the tail and the
 scale it is given: with \code{lower.tail = FALSE} it returns the smallest
 \eqn{h} with \eqn{P(H > h) \le p}, as \code{\link[=qbinom]{qbinom()}} does, exact far into
-the upper tail.
+the upper tail. The search starts at a normal approximation of the
+binomial form above and decides most points with a single evaluation of
+the distribution function, checked against a lower bound on its jump, so
+that many points with parameters of their own cost little more than one
+\code{\link[=pbeta]{pbeta()}} call each. \code{rhindex} draws by inversion: \code{rhindex(nn, n, shape, scale)} is \code{qhindex(runif(nn), n, shape, scale)}, so that a seed gives the
+quantiles of the same uniform draws.
 
 As for R's other discrete distributions, \code{dhindex} is 0 (with a warning)
 at non-whole \code{x}, and \code{phindex} uses the whole part of \code{q}.
