@@ -100,19 +100,19 @@ search_h <- function(lo, hi, probe, passes, dir = 0) {
 gap_bound <- function(h, n, k, s) {
   lq <- -k * log1p((h + 1) / s)  # log q_{h+1}
   q1 <- exp(lq)
+  p1 <- -expm1(lq)                # 1 - q_{h+1}
   l <- k * log1p(1 / (s + h))     # log(q_h / q_{h+1})
   width <- q1 * expm1(l)          # q_h - q_{h+1}
   d <- stats::dbinom(h, n, q1)
   fa <- d * h / q1
-  r <- (h - 1) * l + (n - h) * log1p(width / expm1(lq))
+  # (q_h <= 1 keeps width / p1 <= 1 but for rounding)
+  r <- (h - 1) * l + (n - h) * log1p(-pmin(width / p1, 1))
   mean_ratio <- expm1(r) / r
   mean_ratio[r == 0] <- 1
   gap <- d + width * fa * mean_ratio
-  density <- d * (n - h) / -expm1(lq) + fa * exp(r)
-  bad <- !is.finite(gap) | !is.finite(density)
-  gap[bad] <- 0
-  density[bad] <- Inf
-  list(gap = gap, density = density)
+  # a jump is at most 1: anything else is an overflow or a NaN
+  gap[!(gap <= 1)] <- 0
+  list(gap = gap, density = d * (n - h) / p1 + fa * exp(r))
 }
 
 # Whether the bound on the jump at h decides the neighbour of the probe:
@@ -150,10 +150,15 @@ quantile_lower <- function(s, v, ok) {
   }
   # the inner points of the probability scale go to the search; 0 and 1
   # are the ends of the support
-  j <- c(short_runs(r, 64L), ends)
-  j <- j[v[j] > 0 & v[j] < 1]
-  found <- search_quantile(target[j], n[j], k[j], sc[j], qnorm_start(v[j], n[j], k[j], sc[j]))
-  out[j] <- found
+  inner <- v > 0 & v < 1
+  if (!length(big) && length(idx) == s$len && all(inner)) {
+    # every point on its own: no subsets to take
+    out <- search_quantile(target, n, k, sc, qnorm_start(v, n, k, sc))
+  } else {
+    j <- c(short_runs(r, 64L), ends)
+    j <- j[inner[j]]
+    out[j] <- search_quantile(target[j], n[j], k[j], sc[j], qnorm_start(v[j], n[j], k[j], sc[j]))
+  }
   for (g in seq_along(big)) {
     j <- run_members(r, big[g])
     nj <- n[j[1L]]
@@ -208,10 +213,13 @@ search_quantile <- function(t, n, k, s, h0, lower.tail = TRUE, log.p = FALSE) {
   lin_t <- if (log.p) exp(t) else t
   # where p is normal and the records are of a size where pbeta() keeps
   # its digits
-  b <- which(open & lin_t > 1e-280 & n <= 2^31)
-  if (length(b)) {
-    w0 <- if (log.p) exp(v0[b]) else v0[b]
-    open[b] <- !jump_decides(res[b], n[b], k[b], s[b], sign * w0, sign * lin_t[b], up[b])
+  w0 <- if (log.p) exp(v0) else v0
+  sure <- open & lin_t > 1e-280 & n <= 2^31
+  if (all(sure)) {
+    open <- !jump_decides(res, n, k, s, sign * w0, sign * lin_t, up)
+  } else if (any(sure)) {
+    b <- which(sure)
+    open[b] <- !jump_decides(res[b], n[b], k[b], s[b], sign * w0[b], sign * lin_t[b], up[b])
   }
   i <- which(open)
   if (length(i)) {

@@ -23,12 +23,23 @@ hindex_call <- function(which, v, n, k, s) {
 # `first` and its length in `size`.  Runs shorter than `least` need not be
 # found: where no run can reach that length, every point is a run of one.
 param_runs <- function(s, idx, least = 1L) {
-  n <- s$n[idx]; k <- s$shape[idx]; sc <- s$scale[idx]
+  if (length(idx) == s$len) {
+    n <- s$n; k <- s$shape; sc <- s$scale
+  } else {
+    n <- s$n[idx]; k <- s$shape[idx]; sc <- s$scale[idx]
+  }
   # only the parameters that vary order the points
   keys <- Filter(function(x) any(x != x[1L]), list(n, k, sc))
   if (!length(keys)) return(list(idx = idx, first = 1L, size = length(idx)))
   if (least > 1L && few_repeats(keys, least))
     return(list(idx = idx, first = seq_along(idx), size = rep(1L, length(idx))))
+  r <- key_runs(keys)
+  list(idx = idx[r$order], first = r$first, size = r$size)
+}
+
+# The order that brings equal rows of the key columns together, with the
+# first position and the length of each run of them in that order.
+key_runs <- function(keys) {
   o <- do.call(order, c(keys, method = "radix"))
   m <- length(o)
   start <- c(TRUE, Reduce(`|`, lapply(keys, function(x) {
@@ -36,18 +47,24 @@ param_runs <- function(s, idx, least = 1L) {
     x[-1L] != x[-m]
   })))
   first <- which(start)
-  list(idx = idx[o], first = first, size = diff(c(first, m + 1L)))
+  list(order = o, first = first, size = diff(c(first, m + 1L)))
 }
 
-# Whether no combination of the key columns can repeat `least` times: a
-# column without repeats, or a single column of whole numbers (the number
-# of items) whose values all repeat fewer times.  Both tests are far
-# cheaper than an ordering.
+# Whether no combination of the key columns is likely to repeat `least`
+# times: a column without repeats, or a single column of whole numbers
+# (the number of items) whose values all repeat fewer times, or, for long
+# runs only, a sample of every eighth point in which no combination
+# repeats four times (a run of `least` points puts `least` / 8 there).  A
+# run that this misses is searched point by point instead.  All three
+# tests are far cheaper than ordering all points.
 few_repeats <- function(keys, least) {
   for (x in keys) if (anyDuplicated(x) == 0L) return(TRUE)
   x <- keys[[1L]]
-  length(keys) == 1L && max(x) < 4 * length(x) + 1024 && all(x == floor(x)) &&
-    max(tabulate(x + 1, max(x) + 1)) < least
+  if (length(keys) == 1L && max(x) < 4 * length(x) + 1024 && all(x == floor(x)))
+    return(max(tabulate(x + 1, max(x) + 1)) < least)
+  m <- length(x)
+  if (least < 64L || m < 64L * least) return(FALSE)
+  max(key_runs(lapply(keys, `[`, seq.int(1L, m, by = 8L)))$size) < 4L
 }
 
 # The positions of run g, and those of every run shorter than `least`.

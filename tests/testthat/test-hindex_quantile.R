@@ -57,6 +57,13 @@ test_that("quantiles invert the distribution function on a random table", {
   }
   mixed <- rep(c(10, 2000, 1e6), length.out = length(r$p))
   check_inverse(r$p, mixed, 1.5, 4, label = "three shared sets")
+  # a long table in which one parameter set holds half of the points and
+  # every other point has a set of its own
+  m <- 3 * 4096
+  half <- rep(c(TRUE, FALSE), m / 2)
+  k <- ifelse(half, 1.5, stats::runif(m, 1, 3))
+  s <- ifelse(half, 4, stats::runif(m, 1, 10))
+  check_inverse(rep_len(r$p, m), 500, k, s, label = "one set among sets of their own")
 })
 
 test_that("the exact search finds the answer from any start", {
