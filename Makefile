@@ -163,6 +163,7 @@ bench-r: install
 	$(RSCRIPT) bench/many.R $(BENCH_DIR)
 	$(RSCRIPT) bench/scale.R $(BENCH_DIR)
 	$(RSCRIPT) bench/model.R $(BENCH_DIR)
+	$(RSCRIPT) bench/quantile.R $(BENCH_DIR)
 	$(RSCRIPT) bench/memory.R $(BENCH_DIR)
 	$(RSCRIPT) bench/report.R $(BENCH_DIR) > $(BENCH_DIR)/report.md
 	$(RSCRIPT) bench/contenders.R $(BENCH_DIR)
