@@ -185,30 +185,8 @@ qhindex <- function(p, n, shape, scale, lower.tail = TRUE, log.p = FALSE) {
   badp <- ok & !(if (log.p) v <= 0 else v >= 0 & v <= 1)
   ok <- ok & !badp
   out <- rep(NA_real_, s$len)
-  if (any(ok) && lower.tail && !log.p) {
-    out[ok] <- quantile_lower(s, v, ok)
-  } else if (any(ok)) {
-    # The other tail and the log scale, on the tail and the scale given, so
-    # that far tails keep their digits: the smallest h with P(H <= h) >= p
-    # (lower tail) or with P(H > h) <= p (upper tail), with R's fuzz
-    # against rounding.
-    j <- which(ok)
-    nj <- s$n[j]; k <- s$shape[j]; sc <- s$scale[j]
-    fuzz <- 64 * .Machine$double.eps
-    target <- if (log.p) v[j] + fuzz * pmax(1, abs(v[j])) * (if (lower.tail) -1 else 1)
-              else v[j] * (1 + fuzz)
-    # the ends of the probability scale are the ends of the support; the
-    # points in between are searched from their start
-    one <- if (log.p) v[j] == 0 else v[j] == 1
-    zero <- if (log.p) v[j] == -Inf else v[j] == 0
-    lo <- if (lower.tail) ifelse(one, nj, 0) else ifelse(one, 0, nj)
-    i <- which(!one & !zero)
-    if (length(i)) {
-      start <- qnorm_start(v[j][i], nj[i], k[i], sc[i], lower.tail, log.p)
-      lo[i] <- search_quantile(target[i], nj[i], k[i], sc[i], start, lower.tail, log.p)
-    }
-    out[j] <- lo
-  }
+  # on the tail and the scale given, so that far tails keep their digits
+  if (any(ok)) out[ok] <- quantile_points(s, v, ok, lower.tail, log.p)
   if (any(badp)) s$bad <- s$bad | badp
   dist_finish(out, s)
 }

@@ -130,15 +130,20 @@ jump_decides <- function(h, n, k, s, c0, t, up) {
   out & !is.na(out)
 }
 
-# The lower-tail quantile on the probability scale, the smallest h in 0..n
-# with P(H <= h) >= p (with R's fuzz against rounding).  The points of a
-# parameter set shared by many share its work: one native call tabulates
-# the distribution function between the quantiles of their smallest and
-# largest p, and each point is looked up in that table.  All other points
-# are searched together, in vector arithmetic on the same formula.
-quantile_lower <- function(s, v, ok) {
+# The quantile on the tail and the scale given, at the points `ok`: the
+# smallest h in 0..n with P(H <= h) >= p on the lower tail, with
+# P(H > h) <= p on the upper (each with R's fuzz against rounding, and on
+# the log scale if log.p).  The points of a parameter set shared by many
+# share its work: one call tabulates the tail between the quantiles of
+# their smallest and largest p (the native routine on the lower tail and
+# the linear scale, the vector form otherwise), and each point is looked up
+# in that table.  All other points are searched together, in vector
+# arithmetic on the same formulas.
+quantile_points <- function(s, v, ok, lower.tail = TRUE, log.p = FALSE) {
   idx <- which(ok)
-  target <- v * (1 - 64 * .Machine$double.eps)
+  fuzz <- 64 * .Machine$double.eps
+  target <- if (log.p) v + fuzz * pmax(1, abs(v)) * (if (lower.tail) -1 else 1)
+            else v * (if (lower.tail) 1 - fuzz else 1 + fuzz)
   out <- rep(NA_real_, s$len)
   n <- s$n; k <- s$shape; sc <- s$scale
   r <- param_runs(s, idx, 64L)
@@ -148,40 +153,59 @@ quantile_lower <- function(s, v, ok) {
     j <- run_members(r, big[g])
     ends[, g] <- j[c(which.min(target[j]), which.max(target[j]))]
   }
-  # the inner points of the probability scale go to the search; 0 and 1
+  # the inner points of the probability scale go to the search; its ends
   # are the ends of the support
-  inner <- v > 0 & v < 1
+  one <- if (log.p) v == 0 else v == 1
+  zero <- if (log.p) v == -Inf else v == 0
+  inner <- !one & !zero
   if (!length(big) && length(idx) == s$len && all(inner)) {
     # every point on its own: no subsets to take
-    out <- search_quantile(target, n, k, sc, qnorm_start(v, n, k, sc))
+    out <- search_quantile(target, n, k, sc, qnorm_start(v, n, k, sc, lower.tail, log.p),
+                           lower.tail, log.p)
   } else {
     j <- c(short_runs(r, 64L), ends)
     j <- j[inner[j]]
-    out[j] <- search_quantile(target[j], n[j], k[j], sc[j], qnorm_start(v[j], n[j], k[j], sc[j]))
+    out[j] <- search_quantile(target[j], n[j], k[j], sc[j],
+                              qnorm_start(v[j], n[j], k[j], sc[j], lower.tail, log.p),
+                              lower.tail, log.p)
   }
+  native <- lower.tail && !log.p
   for (g in seq_along(big)) {
     j <- run_members(r, big[g])
-    nj <- n[j[1L]]
+    nj <- n[j[1L]]; kj <- k[j[1L]]; sj <- sc[j[1L]]
     tj <- target[j]
+    # the ends of the run's answers: the smallest p gives the smallest h on
+    # the lower tail, the largest on the upper
     lim <- out[ends[, g]]
+    if (!lower.tail) lim <- rev(lim)
     # a margin of one on either side covers the last bit in which the
     # native and the vector form of the distribution function may differ;
     # an end at 0 or 1 stands for the whole support
     lo <- if (is.na(lim[1L])) 0 else max(lim[1L] - 1, 0)
     hi <- if (is.na(lim[2L])) nj else min(lim[2L] + 1, nj)
+    tail_at <- function(h) {
+      if (native) return(hindex_call("p", h, nj, kj, sj))
+      val <- rep(if (lower.tail) 1 else 0, length(h))
+      if (log.p) val <- log(val)
+      inside <- h < nj
+      m <- sum(inside)
+      val[inside] <- if (lower.tail) hindex_lower_log(h[inside], rep(nj, m), kj, sj)
+                     else hindex_upper(h[inside], rep(nj, m), kj, sj, log.p)
+      val
+    }
     if (hi - lo <= max(4096, 4 * length(j))) {
       hs <- seq(lo, hi)
-      cdf <- cummax(hindex_call("p", hs, nj, k[j[1L]], sc[j[1L]]))
-      pos <- findInterval(tj, cdf, left.open = TRUE) + 1L
+      # the first h at which the tail, made monotone, passes
+      pos <- if (lower.tail) findInterval(tj, cummax(tail_at(hs)), left.open = TRUE) + 1L
+             else findInterval(-tj, -cummin(tail_at(hs)), left.open = TRUE) + 1L
       out[j] <- hs[pmin(pos, length(hs))]
     } else {
       out[j] <- bisect_h(rep(lo, length(j)), rep(hi, length(j)), function(h, i)
-        hindex_call("p", h, nj, k[j[1L]], sc[j[1L]]) >= tj[i])
+        if (lower.tail) tail_at(h) >= tj[i] else tail_at(h) <= tj[i])
     }
   }
-  out[idx[v[idx] == 0]] <- 0
-  one <- idx[v[idx] == 1]
-  out[one] <- n[one]
+  out[idx[zero[idx]]] <- if (lower.tail) 0 else n[idx[zero[idx]]]
+  out[idx[one[idx]]] <- if (lower.tail) n[idx[one[idx]]] else 0
   out[idx]
 }
 

@@ -53,7 +53,11 @@ test_that("quantiles invert the distribution function on a random table", {
   # the same points in runs that share a parameter set, where one table of
   # the distribution function serves each run
   for (par in list(c(60, 1.5, 4), c(1e5, 0.8, 2), c(3, 2, 1))) {
-    check_inverse(r$p, par[1], par[2], par[3], label = paste(par, collapse = "/"))
+    lab <- paste(par, collapse = "/")
+    check_inverse(r$p, par[1], par[2], par[3], label = lab)
+    check_inverse(r$p, par[1], par[2], par[3], lower.tail = FALSE, label = lab)
+    check_inverse(r$lp, par[1], par[2], par[3], log.p = TRUE, label = lab)
+    check_inverse(r$lp, par[1], par[2], par[3], lower.tail = FALSE, log.p = TRUE, label = lab)
   }
   mixed <- rep(c(10, 2000, 1e6), length.out = length(r$p))
   check_inverse(r$p, mixed, 1.5, 4, label = "three shared sets")
