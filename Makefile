@@ -160,6 +160,7 @@ bench-native: $(BENCH_DIR)/native_bench
 bench-r: install
 	bash scripts/install-deps.sh bench
 	$(RSCRIPT) bench/bench.R $(BENCH_DIR)
+	$(RSCRIPT) bench/short_records.R $(BENCH_DIR)
 	$(RSCRIPT) bench/many.R $(BENCH_DIR)
 	$(RSCRIPT) bench/scale.R $(BENCH_DIR)
 	$(RSCRIPT) bench/model.R $(BENCH_DIR)

@@ -27,15 +27,12 @@
 #' h_index(c(10, NA, 4), na.rm = TRUE) # 2
 #' @export
 h_index <- function(x, method = c("binary", "scan"), na.rm = FALSE) {
-  # the default costs nothing; anything else goes through match.arg
-  method <- if (missing(method)) "binary" else check_choice(method, c("binary", "scan"), "method")
+  # the default costs nothing; anything else is checked
+  scan <- !missing(method) && check_choice(method, c("binary", "scan"), "method") == "scan"
   x <- prepare_record(x, na.rm)
   if (is.null(x)) return(NA_real_)
   if (length(x) > 1024L) x <- index_reach(x)
-  if (method == "binary")
-    .C(C_index_h_log, x, length(x), out = double(1L), NAOK = TRUE)$out
-  else
-    .C(C_index_h, x, length(x), out = double(1L), NAOK = TRUE)$out
+  .C(if (scan) C_index_h else C_index_h_log, x, length(x), out = double(1L), NAOK = TRUE)$out
 }
 
 #' The g-index

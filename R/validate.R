@@ -117,7 +117,7 @@ prepare_record <- function(x, na.rm = FALSE, nonneg = TRUE, arg = "x", call = pa
   x0 <- x # for the position of a bad value (no copy)
   if (n > 65536L) x <- own_copy(x)
   # the test of is_desc() written out for short records
-  if (if (n <= 64L) is.na(ok <- all(cummin(x) == x)) || !ok else !is_desc(x, n)) {
+  if (if (n <= 64L) anyNA(cummin(x) == x | NA) else !is_desc(x, n)) {
     if (anyNA(x)) {
       x <- x[!is.na(x)]
       n <- length(x)
@@ -129,20 +129,22 @@ prepare_record <- function(x, na.rm = FALSE, nonneg = TRUE, arg = "x", call = pa
     } else x <- sort_desc(x)
   }
   # Sorted: the extremes are the two ends.
-  if (n > 0L && (x[1L] == Inf || x[n] == -Inf || nonneg && x[n] < 0))
+  if (n > 0L && (x[1L] == Inf || (if (nonneg) x[n] < 0 else x[n] == -Inf)))
     check_count_values(x0[!is.na(x0)], nonneg, arg, x0, call = call)
   if (is.integer(x)) x <- as.double(x)
   x
 }
 
 # Is x, of length n, non-increasing and free of NA and NaN?  A short x is
-# exactly when it equals its running minimum (an NA makes the comparison
-# NA).  A long one is read in blocks that stay in the cache, each reversed
+# exactly when it equals its running minimum, where an NA makes the
+# comparison NA: or-ed with NA, a comparison that fails becomes NA too (TRUE
+# | NA is TRUE), so that one anyNA() tells both apart from a sorted record,
+# without the cost of all().  A long one is read in blocks that stay in the cache, each reversed
 # by its index (a compact sequence) for is.unsorted(); consecutive blocks
 # share an item, so that every pair of neighbours is compared, and an
 # unsorted record is told by its first block.
 is_desc <- function(x, n = length(x)) {
-  if (n <= 64L) return(isTRUE(all(cummin(x) == x)))
+  if (n <= 64L) return(!anyNA(cummin(x) == x | NA))
   block <- 65536L
   s <- 1L
   while (n - s > block) {
@@ -187,7 +189,13 @@ sort_desc <- function(x) {
   n <- length(x)
   if (n > 16L || anyNA(x)) return(sort.int(x, decreasing = TRUE, method = "quick"))
   if (n < 2L) return(x)
-  for (i in 2:n) {
+  # as in a merge sort of runs, a leading run in increasing order is
+  # reversed at once (a record in increasing order costs one pass); a run
+  # of two costs less to insert
+  k <- 1L
+  while (k < n && x[k + 1L] >= x[k]) k <- k + 1L
+  if (k > 2L) x[seq_len(k)] <- x[k:1] else k <- 1L
+  for (i in seq_len(n - k) + k) {
     v <- x[i]
     if (x[i - 1L] >= v) next
     # the items smaller than v move one place down, and v takes the gap
