@@ -25,7 +25,8 @@ one_record <- function(x, na.rm, f, lead = NULL, call = parent.frame()) {
   if (is.null(x)) return(NA_real_)
   if (is.null(lead)) return(f(single_layout(x)))
   n <- length(x)
-  h <- .C(C_index_h_log, r <- index_reach(x), length(r), out = double(1L), NAOK = TRUE)$out
+  core <- index_reach(x)
+  h <- .C(C_index_h_log, core, length(core), out = double(1L), NAOK = TRUE)$out
   k <- min(n, lead(x, h))
   lay <- single_layout(if (k < n) x[seq_len(k)] else x, h)
   f(lay)

@@ -137,12 +137,13 @@ prepare_record <- function(x, na.rm = FALSE, nonneg = TRUE, arg = "x", call = pa
 
 # Is x, of length n, non-increasing and free of NA and NaN?  A short x is
 # exactly when it equals its running minimum, where an NA makes the
-# comparison NA: or-ed with NA, a comparison that fails becomes NA too (TRUE
-# | NA is TRUE), so that one anyNA() tells both apart from a sorted record,
-# without the cost of all().  A long one is read in blocks that stay in the cache, each reversed
-# by its index (a compact sequence) for is.unsorted(); consecutive blocks
-# share an item, so that every pair of neighbours is compared, and an
-# unsorted record is told by its first block.
+# comparison NA: or-ed with NA, a comparison that fails becomes NA too
+# (TRUE | NA is TRUE), so that one anyNA() tells both apart from a sorted
+# record, without the cost of all().  A long one is read in blocks that
+# stay in the cache, each reversed by its index (a compact sequence) for
+# is.unsorted(); consecutive blocks share an item, so that every pair of
+# neighbours is compared, and an unsorted record is told by its first
+# block.
 is_desc <- function(x, n = length(x)) {
   if (n <= 64L) return(!anyNA(cummin(x) == x | NA))
   block <- 65536L

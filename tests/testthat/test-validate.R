@@ -406,9 +406,11 @@ test_that("the order test of long records looks at every pair of neighbours", {
   # a bad count behind the first block is found and named, with or without NA
   y <- base
   y[n - 2] <- -1
-  expect_error(h_index(y), sprintf("negative citation counts: item %.0f is -1", n - 2), fixed = TRUE)
+  negative <- sprintf("negative citation counts: item %.0f is -1", n - 2)
+  expect_error(h_index(y), negative, fixed = TRUE)
   y[1] <- NA
-  expect_error(h_index(y), sprintf("negative citation counts: item %.0f is -1", n - 2), fixed = TRUE)
+  expect_error(h_index(y), negative, fixed = TRUE)
   y[n] <- Inf
-  expect_error(g_index(y, na.rm = TRUE), sprintf("infinite values: item %.0f is Inf", n), fixed = TRUE)
+  expect_error(g_index(y, na.rm = TRUE), sprintf("infinite values: item %.0f is Inf", n),
+               fixed = TRUE)
 })
