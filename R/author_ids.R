@@ -190,7 +190,9 @@ wos_author_ids <- function(d, sep = ";") {
   item <- integer(0)
   pos <- integer(0)
   name <- character(0)
-  rows <- seq_len(n)
+  # the authors of the items that list ids
+  listed <- function(f) if (f %in% names(d)) !is.na(d[[f]]) else rep(FALSE, n)
+  rows <- which(listed("OI") | listed("RI"))
   for (f in intersect(c("AF", "AU"), names(d))) {
     # AU only for the items without AF
     if (!length(rows)) break

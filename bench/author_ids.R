@@ -11,7 +11,10 @@ source("scripts/make-exports.R")
 n <- if (length(args) >= 2L) as.numeric(args[2]) else 1e5
 dir <- file.path(outdir, sprintf("author-ids-%g", n))
 formats <- c("wos_plain", "wos_tab", "wos_bib")
-files <- write_exports(dir, n, seed = 24, formats = formats)
+files <- if (all(file.exists(file.path(dir, c("wos_export.txt", "wos_export_tab.txt",
+                                               "wos_export.bib")))))
+  c(wos_plain = file.path(dir, "wos_export.txt"), wos_tab = file.path(dir, "wos_export_tab.txt"),
+    wos_bib = file.path(dir, "wos_export.bib")) else write_exports(dir, n, seed = 24, formats = formats)
 
 # the ids of each work's authors, as Web of Science lists them
 w <- draw_works(n, seed = 24)
@@ -52,25 +55,51 @@ lines[ut] <- paste0(ifelse(is.na(ri), "", paste0("ResearcherID-Numbers = {", bib
 with_ids[["wos_bib"]] <- file.path(dir, "wos_ids.bib")
 writeLines(lines, with_ids[["wos_bib"]], useBytes = TRUE)
 
-timed <- function(expr) {
-  e <- substitute(expr)
-  t <- vapply(1:3, function(i) system.time(suppressMessages(eval(e, parent.frame(3))))[["elapsed"]], 0)
-  stats::median(t)
+# read_works() of each export in fresh processes, alternating between the
+# previous landed release (bench/BASELINE) and this checkout, and the
+# matching alone (wos_author_ids() on the table as parsed) in this process
+baseline <- Sys.getenv("ZARVO_BASELINE", trimws(readLines("bench/BASELINE", n = 1L)))
+base_lib <- file.path(outdir, paste0("lib-", baseline))
+install_commit(baseline, base_lib)
+new_lib <- .libPaths()[1]
+rounds <- as.integer(Sys.getenv("ZARVO_BENCH_ROUNDS", "3"))
+load1 <- function() as.numeric(strsplit(readLines("/proc/loadavg"), " ")[[1]][1])
+read_code <- function(f) sprintf(paste0("suppressMessages(library(ZARVO)); t <- system.time(",
+                                        "suppressMessages(read_works('%s')))[['elapsed']]; ",
+                                        "cat('\\n', t)"), f)
+side_by_side <- function(f) {
+  t_base <- t_new <- load <- double(rounds)
+  for (i in seq_len(rounds)) {
+    load[i] <- load1()
+    t_base[i] <- in_process(base_lib, read_code(f))
+    t_new[i] <- in_process(new_lib, read_code(f))
+  }
+  c(baseline_s = stats::median(t_base), this_s = stats::median(t_new), load = mean(load))
 }
 parse <- list(wos_plain = function(f) ZARVO:::read_wos_plain(ZARVO:::decode_export(f)$text),
               wos_tab = function(f) ZARVO:::read_csv_export(ZARVO:::decode_export(f), "\t",
                                                             character(0)),
               wos_bib = function(f) ZARVO:::read_bibtex(ZARVO:::decode_export(f)$text, "wos"))
-rows <- lapply(formats, function(fmt) {
+which_formats <- strsplit(Sys.getenv("ZARVO_BENCH_FORMATS", "wos_plain,wos_tab"), ",")[[1]]
+rows <- list()
+for (fmt in which_formats) {
   raw <- parse[[fmt]](with_ids[[fmt]])
   M <- suppressMessages(read_works(with_ids[[fmt]]))
-  data.frame(format = fmt, MB = round(file.size(with_ids[[fmt]]) / 1e6, 1),
-             authors_with_id = sum(nzchar(unlist(strsplit(M$AU_ID[!is.na(M$AU_ID)], "; ",
-                                                          fixed = TRUE)))),
-             read_with_ids_s = timed(read_works(with_ids[[fmt]])),
-             matching_s = timed(ZARVO:::wos_author_ids(raw)),
-             read_without_ids_s = timed(read_works(files[[fmt]])))
-})
+  ids <- unlist(strsplit(M$AU_ID[!is.na(M$AU_ID)], "; ", fixed = TRUE))
+  match_s <- stats::median(vapply(seq_len(rounds), function(i)
+    system.time(ZARVO:::wos_author_ids(raw))[["elapsed"]], 0))
+  for (what in c("with ids", "without ids")) {
+    f <- if (what == "with ids") with_ids[[fmt]] else files[[fmt]]
+    t <- side_by_side(f)
+    rows[[length(rows) + 1L]] <- data.frame(
+      format = fmt, export = what, MB = round(file.size(f) / 1e6, 1),
+      authors_with_id = if (what == "with ids") sum(nzchar(ids)) else 0,
+      matching_s = if (what == "with ids") match_s else NA, baseline_s = t[["baseline_s"]],
+      this_s = t[["this_s"]], ratio = round(t[["this_s"]] / t[["baseline_s"]], 2),
+      load = round(t[["load"]], 1))
+  }
+}
 tab <- do.call(rbind, rows)
+cat("baseline", baseline, "\n")
 print(tab, row.names = FALSE)
-saveRDS(list(author_ids = tab, load = Sys.getenv("LOAD")), file.path(outdir, "author_ids.rds"))
+saveRDS(list(author_ids = tab, baseline = baseline), file.path(outdir, "author_ids.rds"))
