@@ -100,6 +100,20 @@ for (fmt in which_formats) {
   }
 }
 tab <- do.call(rbind, rows)
+
+# the ids read against the ids drawn, author by author (plain text)
+truth <- ifelse(is.na(a$orcid), rid, a$orcid)
+M <- suppressMessages(read_works(with_ids[["wos_plain"]]))
+got <- strsplit(ifelse(is.na(M$AU_ID), "", M$AU_ID), "; ", fixed = TRUE)
+drawn <- lapply(w$who, function(j) ifelse(is.na(truth[j]), "", truth[j]))
+drawn[w$anonymous] <- list("")
+k <- pmax(lengths(got), lengths(drawn))
+pad <- function(v, k) c(v, rep("", k - length(v)))
+g <- unlist(Map(pad, got, k))
+e <- unlist(Map(pad, drawn, k))
+cat(sprintf("authors %d, with an id drawn %d: read right %d, missing %d, wrong %d\n",
+            length(e), sum(nzchar(e)), sum(nzchar(e) & g == e), sum(nzchar(e) & !nzchar(g)),
+            sum(nzchar(g) & g != e)))
 cat("baseline", baseline, "\n")
 print(tab, row.names = FALSE)
 saveRDS(list(author_ids = tab, baseline = baseline), file.path(outdir, "author_ids.rds"))
