@@ -51,7 +51,7 @@ if (requireNamespace("RPostgreSQL", quietly = TRUE)) {
     }
     for (n in sizes) {
       DBI::dbExecute(con, "DROP TABLE IF EXISTS authorship")
-      DBI::dbExecute(con, "SELECT setseed(0.25)")
+      DBI::dbGetQuery(con, "SELECT setseed(0.25)::text")
       # Pareto II counts (shape 1.5, scale 4, rounded down), 10 items per author
       DBI::dbExecute(con, sprintf(paste(
         "CREATE TABLE authorship AS SELECT (random() * %.0f)::int AS author,",

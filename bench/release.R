@@ -86,17 +86,26 @@ code_for <- function(f) {
 }
 load1 <- function() as.numeric(strsplit(readLines("/proc/loadavg"), " ")[[1]][1])
 
-rows <- list()
-for (f in figures) {
-  code <- code_for(f)
-  t_base <- t_new <- load <- double(rounds)
-  for (i in seq_len(rounds)) {
+# A figure that looks more than 15 % slower is timed again for as many rounds
+# before it is reported, so that one burst of load on a shared machine does not
+# pass for a slowdown; the medians are taken over all the rounds.
+time_rounds <- function(code, k) {
+  t_base <- t_new <- load <- double(k)
+  for (i in seq_len(k)) {
     load[i] <- load1()
     t_base[i] <- in_process(base_lib, code)
     t_new[i] <- in_process(new_lib, code)
   }
-  row <- data.frame(figure = f[[1]], unit = f[[2]], baseline = stats::median(t_base),
-                    this = stats::median(t_new), load = mean(load))
+  data.frame(base = t_base, new = t_new, load = load)
+}
+rows <- list()
+for (f in figures) {
+  code <- code_for(f)
+  t <- time_rounds(code, rounds)
+  if (stats::median(t$new) > 1.15 * stats::median(t$base))
+    t <- rbind(t, time_rounds(code, rounds))
+  row <- data.frame(figure = f[[1]], unit = f[[2]], baseline = stats::median(t$base),
+                    this = stats::median(t$new), load = mean(t$load), rounds = nrow(t))
   row$ratio <- row$this / row$baseline
   cat(sprintf("%-62s %10.4g %-2s vs %10.4g %-2s (%.2fx)  load %.1f\n", f[[1]], row$this,
               f[[2]], row$baseline, f[[2]], row$ratio, row$load))
@@ -117,7 +126,8 @@ table <- c(
   head_of,
   sprintf("This checkout (%s) against the previous landed release (%s), %s; medians of %d rounds of",
           this_commit, baseline, format(Sys.Date()), rounds),
-  "fresh processes alternating between the two installations; load is the one-minute load",
+  "fresh processes alternating between the two installations (twice as many rounds where the",
+  "first ones showed a slowdown of more than 15 %); load is the one-minute load",
   sprintf("average of the %d-core machine when the figure was taken.", parallel::detectCores()),
   "",
   sprintf("| figure | this checkout | %s | ratio | load |", baseline),
