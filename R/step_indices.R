@@ -32,7 +32,10 @@ h_index <- function(x, method = c("binary", "scan"), na.rm = FALSE) {
   x <- prepare_record(x, na.rm)
   if (is.null(x)) return(NA_real_)
   if (length(x) > 1024L) x <- index_reach(x)
-  .C(if (scan) C_index_h else C_index_h_log, x, length(x), out = double(1L), NAOK = TRUE)$out
+  if (scan)
+    .C(C_index_h, x, length(x), out = double(1L), NAOK = TRUE)$out
+  else
+    .C(C_index_h_log, x, length(x), out = double(1L), NAOK = TRUE)$out
 }
 
 #' The g-index
