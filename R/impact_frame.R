@@ -77,6 +77,10 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
       item <- item[ok]
       units <- lapply(units, function(u) u[ok])
       units[[b]] <- v[ok]
+    } else if (!length(units) && length(item) == n) {
+      # every item kept: the elements as they are
+      item <- el$item
+      units[[b]] <- el$value
     } else {
       # the elements of each item stand together, in the order of the items
       count <- tabulate(el$item, nbins = n)
@@ -94,6 +98,9 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
                                 if (dropped == 1L) "" else "s", paste(by, collapse = " or ")))
   say_notes(notes)
 
+  # the numbers of authors order the ties of a record, which only the
+  # indices that read them can see
+  if (!is.null(n_auth) && counts_only(indices)) n_auth <- NULL
   share <- if (counting == "fractional") 1 / tabulate(item, nbins = n)[item] else NULL
   cites <- as.double(x[item])
   if (!is.null(share)) cites <- cites * share
@@ -123,6 +130,15 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
   if (inherits(data, "tbl_df") && requireNamespace("tibble", quietly = TRUE))
     res <- tibble::as_tibble(res)
   res
+}
+
+# Whether the columns asked for depend on the counts of each record alone
+# (not on years or numbers of authors).
+counts_only <- function(indices) {
+  if (is.null(indices)) return(FALSE)
+  want <- tryCatch(resolve_indices(indices, TRUE, TRUE), error = function(e) NULL)
+  f <- impact_families
+  length(want) > 0L && all(want %in% c(f$counts, f$step, f$geometric, f$established))
 }
 
 # The columns named by the arguments of the data-frame form: each one has a

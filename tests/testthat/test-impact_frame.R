@@ -192,3 +192,21 @@ test_that("an empty level of a factor of units is no unit", {
   expect_identical(as.character(got$SO), want$SO)
   expect_identical(got[c("items", "h")], want[c("items", "h")])
 })
+
+test_that("columns asked for alone equal the same columns of the whole table", {
+  # ties of counts within records, items of 1 to 4 authors: the columns of
+  # the counts alone do not depend on how ties are ordered, the others are
+  # computed with the numbers of authors as in the whole table
+  set.seed(43)
+  pool <- sprintf("AUTH%02d", 1:15)
+  n <- 300
+  M <- data.frame(AU = vapply(seq_len(n), function(i)
+                    paste(sample(pool, sample(1:4, 1)), collapse = ";"), ""),
+                  TC = sample(0:6, n, TRUE), PY = sample(2000:2020, n, TRUE))
+  full <- impact(M, now = 2024)
+  for (ind in list(c("h", "g"), "step", c("items", "e", "hirsch_a", "rp"), c("h", "hi", "hm"),
+                   c("g", "m_quotient", "aw_pa"))) {
+    got <- impact(M, indices = ind, now = 2024)
+    expect_identical(got, full[names(got)], label = paste(ind, collapse = "+"))
+  }
+})
