@@ -116,14 +116,23 @@ odd_space <- paste0("^ | $|  |[\\t-\\r]|\\xC2[\\x85\\xA0]|\\xE1\\x9A\\x80|",
 clean_text <- function(v, name, notes = NULL) {
   if (is.factor(v)) v <- as.character(v)
   if (!is.character(v) || !length(v)) return(v)
-  v <- utf8_text(v, name, notes)
-  sp <- which(grepl(odd_space, v, perl = TRUE, useBytes = TRUE))
-  if (length(sp))
-    v[sp] <- stringi::stri_trim_both(stringi::stri_replace_all_regex(v[sp], "\\s+", " "))
+  v <- mend_space(utf8_text(v, name, notes))
   empty <- which(!nzchar(v))
   if (length(empty)) v[empty] <- NA_character_
   v
 }
+
+# The white space step of clean_text(), on the strings that need it.
+mend_space <- function(v) {
+  sp <- which(grepl(odd_space, v, perl = TRUE, useBytes = TRUE))
+  if (length(sp)) v[sp] <- squish(v[sp])
+  v
+}
+
+# Runs of white space as one space, none at the ends.
+squish <- function(x)
+  stringi::stri_trim_both(stringi::stri_replace_all_charclass(x, "[[:White_Space:]]", " ",
+                                                              merge = TRUE))
 
 # The encoding step of clean_text(), on the strings that are not ASCII.
 utf8_text <- function(v, name, notes = NULL) {
@@ -225,9 +234,12 @@ holds_fixed <- function(v, sep) {
 # string when x repeats its values.
 per_value <- function(x, f) {
   if (length(x) < 1000L) return(f(x))
-  u <- unique(x)
-  if (length(u) > length(x) / 2) return(f(x))
-  f(u)[data.table::chmatch(x, u)]
+  # the first place of each string's value, and f of the first places only
+  at <- data.table::chmatch(x, x)
+  first <- which(at == seq_along(at))
+  if (length(first) > length(x) / 2) return(f(x))
+  x[first] <- f(x[first])
+  x[at]
 }
 
 # The names in a cell of a list-column: a character vector as it is, or the

@@ -38,6 +38,12 @@ test_that("the white space that is rewritten is Unicode's White_Space, read by b
   want <- stringi::stri_detect_charclass(ch, "[[:White_Space:]-[\\u0020]]")
   got <- grepl(ZARVO:::odd_space, paste0("a", ch, "b"), perl = TRUE, useBytes = TRUE)
   expect_identical(cp[got], cp[want])
+  # a run of them is one space, and none is left at the ends
+  ws <- ch[want | cp == 0x20]
+  expect_identical(ZARVO:::squish(paste0(ws, "a", ws, ws, "b", ws)), rep("a b", length(ws)))
+  set.seed(22)
+  other <- sample(ch[!want & cp != 0x20], 2000)
+  expect_identical(ZARVO:::squish(paste0("a", other, "b")), paste0("a", other, "b"))
   # and the space where it is the fault: at an end or doubled
   expect_identical(grepl(ZARVO:::odd_space, c(" a", "a ", "a  b", "a b"), perl = TRUE,
                          useBytes = TRUE), c(TRUE, TRUE, TRUE, FALSE))
