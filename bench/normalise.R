@@ -7,8 +7,19 @@
 #    uniformly, 10^7 items, and drawn from a geometric law of mean 30 capped
 #    at 200) in 200 strata (20 fields times 10 years), one core, beside the
 #    single-law model of the same records.
+# 3. The cleaning of a works table: impact() on a frame of 10^6 items (3
+#    authors each on average, from 2 x 10^5) against numeric impact() on
+#    the same items split and deduplicated beforehand (the long table), for
+#    h and g and for all columns, timed in turns, medians of 3; once on
+#    clean ASCII names joined by ";", once on messy ones ("; " between
+#    names, no-break spaces, line ends, Latin-1 names, placeholders).
+#    With ZARVO_BENCH_ONLY=frame only this part runs.
 # Usage: Rscript bench/normalise.R OUTDIR
 source("bench/setup.R")
+only_frame <- grepl("frame", Sys.getenv("ZARVO_BENCH_ONLY"))
+load1 <- function() as.numeric(strsplit(readLines("/proc/loadavg"), " ")[[1]][1])
+tab1 <- tab2 <- NULL
+if (!only_frame) {
 set.seed(26)
 n <- 1e6
 M <- data.frame(AU = paste0("A", sample.int(1e5, n, TRUE)),
@@ -42,5 +53,71 @@ model_case <- function(sizes, label) {
 tab2 <- rbind(model_case(sample.int(200, 1e5, TRUE), "10^5, 1 to 200 items (uniform)"),
               model_case(pmin(rgeom(1e5, 1 / 30) + 1, 200), "10^5, geometric mean 30, at most 200"))
 print(tab2, row.names = FALSE)
-writeLines(c(knitr::kable(tab1, digits = 2), "", knitr::kable(tab2, digits = 1)),
-           file.path(outdir, "normalise.md"))
+}
+
+# --- 3. the data-frame form against the long table split beforehand -------
+works_frame <- function(n, messy, seed = 24) {
+  set.seed(seed)
+  pool <- sprintf("AUTHOR %06d", seq_len(2e5))
+  if (messy) {
+    pool[1:2000] <- paste0(pool[1:2000], " M\u00fcller")
+    pool[2001:2100] <- c("[ANONYMOUS]", "NA", "[No author name available]", "Anonymous")[1:4]
+  }
+  k <- 1L + stats::rpois(n, 2)
+  item <- rep.int(seq_len(n), k)
+  who <- sample(pool, sum(k), TRUE)
+  tc <- floor(4 * (stats::runif(n)^(-1 / 1.5) - 1))
+  py <- sample(1990:2024, n, TRUE)
+  # the long table: the same items split and deduplicated by hand (and
+  # without the placeholders), one row per author and item
+  u <- !duplicated(data.frame(item, who)) & !(who %in% pool[2001:2100] & messy)
+  nau <- tabulate(item[u], n)
+  long <- list(AU = who[u], TC = tc[item[u]], PY = py[item[u]], nau = as.double(nau[item[u]]))
+  if (messy) {
+    deco <- sample(c("", "", "", " ", "\u00a0", "\r\n", "\t"), length(who), TRUE)
+    who <- paste0(who, deco)
+  }
+  au <- vapply(split(who, item), paste, "", collapse = if (messy) "; " else ";")
+  if (messy) {
+    lat <- sample.int(n, n %/% 20)
+    au[lat] <- iconv(au[lat], "UTF-8", "latin1")
+  }
+  list(M = data.frame(AU = au, TC = tc, PY = py), long = long)
+}
+frame_rows <- list()
+for (messy in c(FALSE, TRUE)) {
+  d <- works_frame(1e6, messy)
+  M <- d$M
+  long <- d$long
+  rm(d)
+  invisible(gc())
+  runs <- list(
+    frame_hg = quote(impact(M, indices = c("h", "g"))),
+    long_hg = quote(impact(long$TC, by = list(AU = long$AU), indices = c("h", "g"))),
+    frame_all = quote(impact(M, now = 2025)),
+    long_all = quote(impact(long$TC, by = list(AU = long$AU), years = long$PY,
+                            authors = long$nau, now = 2025)))
+  tm <- matrix(NA_real_, 3L, length(runs), dimnames = list(NULL, names(runs)))
+  load <- double(3L)
+  for (r in 1:3) {
+    load[r] <- load1()
+    for (j in names(runs)) {
+      invisible(gc())
+      tm[r, j] <- system.time(suppressMessages(eval(runs[[j]])))[["elapsed"]]
+    }
+  }
+  # the same table either way (the placeholders leave both)
+  stopifnot(identical(suppressMessages(impact(M, now = 2025)), eval(runs$long_all)))
+  med <- apply(tm, 2L, stats::median)
+  frame_rows[[length(frame_rows) + 1L]] <- data.frame(
+    names = if (messy) "messy" else "clean", columns = c("h, g", "all"),
+    long_table_s = med[c("long_hg", "long_all")], data_frame_s = med[c("frame_hg", "frame_all")],
+    ratio = med[c("frame_hg", "frame_all")] / med[c("long_hg", "long_all")], load = mean(load))
+  rm(M, long)
+}
+tab3 <- do.call(rbind, frame_rows)
+rownames(tab3) <- NULL
+print(tab3, row.names = FALSE)
+writeLines(c(if (!is.null(tab1)) c(knitr::kable(tab1, digits = 2), "", knitr::kable(tab2, digits = 1), ""),
+             knitr::kable(tab3, digits = 2)),
+           file.path(outdir, if (only_frame) "normalise-frame.md" else "normalise.md"))
