@@ -112,6 +112,13 @@
 #' `publication_year`, `so`). So `impact(M)` gives one row per author and
 #' `impact(M, by = "SO")` one row per source.
 #'
+#' `by = "AU_ID"` gives one row per author identifier, with a column `name`
+#' beside it: the name that the author field gives most often for the id
+#' at the same place. A table without `AU_ID` takes its ids from Scopus's
+#' `"Author full names"` (or `"Author(s) ID"`), or from the researcher ids
+#' of Web of Science (`RI`, `OI`) matched to the authors as [read_works()]
+#' does (its section "Author identifiers").
+#'
 #' A unit field may hold several elements per item, separated by `sep`
 #' (authors, affiliations, countries, keywords), or be a list-column (each
 #' cell a character vector, or a data frame whose name column is

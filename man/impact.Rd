@@ -198,6 +198,13 @@ data frames whose \code{au_display_name} names the authors, \code{cited_by_count
 \code{publication_year}, \code{so}). So \code{impact(M)} gives one row per author and
 \code{impact(M, by = "SO")} one row per source.
 
+\code{by = "AU_ID"} gives one row per author identifier, with a column \code{name}
+beside it: the name that the author field gives most often for the id
+at the same place. A table without \code{AU_ID} takes its ids from Scopus's
+\code{"Author full names"} (or \code{"Author(s) ID"}), or from the researcher ids
+of Web of Science (\code{RI}, \code{OI}) matched to the authors as \code{\link[=read_works]{read_works()}}
+does (its section "Author identifiers").
+
 A unit field may hold several elements per item, separated by \code{sep}
 (authors, affiliations, countries, keywords), or be a list-column (each
 cell a character vector, or a data frame whose name column is
