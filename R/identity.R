@@ -82,6 +82,14 @@ scopus_author_ids <- function(data, sep = ";", call = parent.frame()) {
   if (!is.na(full)) {
     el <- split_field(data[[full]], sep %||% ";", "Author full names")
     parts <- split_named_ids(el$value)
+    if (!is.na(ids) && anyNA(parts$id)) {
+      # a name without its id takes the id at its place in "Author(s) ID"
+      alt <- split_field(data[[ids]], sep %||% ";", "AU_ID")
+      miss <- which(is.na(parts$id))
+      span <- max(c(el$pos, alt$pos)) + 1
+      at <- match(el$item[miss] * span + el$pos[miss], alt$item * span + alt$pos)
+      parts$id[miss] <- alt$value[at]
+    }
     data$AU_ID <- join_places(parts$id, el$item, el$pos, n, sep %||% ";")
     if (!("AF" %in% names(data))) data$AF <- join_places(parts$name, el$item, el$pos, n, sep %||% ";")
   } else if (!is.na(ids)) {

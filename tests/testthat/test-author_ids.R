@@ -78,18 +78,23 @@ Kamir; D,Kamir; Dator,TRUE", stringsAsFactors = FALSE, encoding = "UTF-8", strip
 
 test_that("AU, AF and AU_ID keep their places whatever placeholders are removed", {
   # the first author has no name but an id; the second a name but no id
-  # in "Author full names" (read.csv() of a Scopus export, and read_works())
+  # in "Author full names" (read.csv() of a Scopus export, and read_works()):
+  # once both 57001 and 57002 were named by the wrong author.  The missing
+  # id is the one at its place in "Author(s) ID"
   f <- ids_fixture("scopus_placeholders.csv")
   S <- utils::read.csv(f, check.names = FALSE, encoding = "UTF-8")
   M <- read_quiet(f)
   expect_identical(M$AU, c("; Doe A.", "Smith J.; Doe A."))
-  expect_identical(M$AU_ID, c("57001; 57002", "; 57002"))
+  expect_identical(M$AU_ID, c("57001; 57002", "57003; 57002"))
   for (tab in list(suppressMessages(impact(S, by = "AU_ID", indices = "items")),
                    impact(M, by = "AU_ID", indices = "items"))) {
-    expect_identical(tab$AU_ID, c("57001", "57002"))
-    expect_identical(tab$name, c(NA, "Doe, Alice"))
-    expect_identical(tab$items, c(1, 2))
+    expect_identical(tab$AU_ID, c("57001", "57002", "57003"))
+    expect_identical(tab$name, c(NA, "Doe, Alice", "Smith, John"))
+    expect_identical(tab$items, c(1, 2, 1))
   }
+  # without "Author(s) ID" the author keeps an empty place
+  S2 <- S[setdiff(names(S), "Author(s) ID")]
+  expect_identical(ZARVO:::scopus_author_ids(S2)$AU_ID, c("57001; 57002", "; 57002"))
   # an OpenAlex author without an ORCID iD leaves an empty place in OI
   oa <- read_quiet(ids_fixture("openalex_orcid.jsonl"))
   expect_identical(oa$OI, "; 0000-0002-1825-0097")
