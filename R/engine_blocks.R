@@ -2,31 +2,11 @@
 # (`sizes` items each), so that the temporaries of the vector formulas stay
 # the size of a block.  With `parallel`, the blocks are evaluated through
 # the future framework, so that the user's plan() decides where they run;
-# they come back as rows and are bound in record order.
+# they come back as rows and are bound in record order (the path of records
+# keyed by text, which cannot be split before ordering: engine_parallel.R).
 impact_blocks <- function(x, sizes, want, p, age, authors, na.rm, parallel = FALSE, whole = NULL,
                           block_items = getOption("zarvo.block_items", 2^18), call = parent.frame()) {
   m <- length(sizes)
-  if (parallel) {
-    if (!requireNamespace("future.apply", quietly = TRUE))
-      stop_arg("parallel = TRUE needs the package future.apply: install it, ",
-               "then choose where the chunks run with future::plan()", call = call)
-    # Workers pay only for the per-record native calls (r_p and l_p for
-    # finite p) over many records: sending the chunks costs about 0.7 s
-    # on local processes, the vector formulas of the other columns take
-    # 0.3 s for 10^5 records, and all columns break even near 10^5 records
-    # on four workers (measured; see ?impact).
-    per_record <- is.finite(p) && any(c("rp", "lp_a", "lp_b") %in% want)
-    least <- getOption("zarvo.parallel_min_records", 1e5)
-    if (!per_record && least > 0 || m < least) {
-      message(sprintf(paste0(
-        "parallel = TRUE: computed serially, as workers pay only for the r_p and l_p ",
-        "columns of about %s records or more (here %s records%s)"),
-        format(least, big.mark = ",", scientific = FALSE),
-        format(m, big.mark = ",", scientific = FALSE),
-        if (per_record) "" else " without them"))
-      parallel <- FALSE
-    }
-  }
   if (parallel) {
     # about four blocks per worker
     k <- 4 * future::nbrOfWorkers()

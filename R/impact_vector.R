@@ -40,12 +40,32 @@ impact_vector <- function(x, by, p, na.rm, years, authors, now, indices, paralle
       check_count_values(x[!is.na(x)], x0 = x, where = group_where(cols), call = call)
   }
 
-  # one ordering by record and decreasing count (ties by increasing number
-  # of authors, so that no index depends on the order of the input)
-  ord <- sort_records(cols, x, authors, along = if (!is.null(years)) list(years = years),
-                      call = call)
+  # the age of each item with a count (the message on late items counts
+  # those alone)
+  age <- NULL
+  if (!is.null(years)) {
+    if (anyNA(x)) years[is.na(x)] <- NA
+    age <- item_age(years, now)
+    rm(years)
+  }
+  if (parallel) parallel <- parallel_pays(n, want, p, call = call)
+  if (parallel) {
+    res <- impact_partitioned(x, cols, age, authors, want, p, na.rm, call = call)
+    if (!is.null(res)) return(res)
+  }
+  impact_records(x, cols, age, authors, want, p, na.rm, parallel, call = call)
+}
+
+# The table of the checked items: `cols` the grouping vectors (NULL for one
+# record), `age` and `authors` aligned with x or NULL.  One ordering by
+# record and decreasing count (ties by increasing number of authors, so that
+# no index depends on the order of the input), then the engine over blocks
+# of records (on the workers with `parallel`).
+impact_records <- function(x, cols, age, authors, want, p, na.rm, parallel = FALSE,
+                           call = parent.frame()) {
+  ord <- sort_records(cols, x, authors, along = if (!is.null(age)) list(age = age), call = call)
   x <- ord$x
-  years <- ord$along$years
+  age <- ord$along$age
   authors <- ord$authors
   sizes <- ord$sizes
   whole <- ord$whole
@@ -57,15 +77,13 @@ impact_vector <- function(x, by, p, na.rm, years, authors, now, indices, paralle
     if (!na.rm) bad_group <- unique(ord$gid[miss])
     keep <- !miss
     x <- x[keep]
-    if (!is.null(years)) years <- years[keep]
+    if (!is.null(age)) age <- age[keep]
     if (!is.null(authors)) authors <- authors[keep]
     sizes <- tabulate(ord$gid[keep], nbins = ord$m)
     rm(miss, keep)
   }
   labels <- ord$labels
   rm(ord)
-  age <- if (!is.null(years)) item_age(years, now)
-  rm(years)
   res <- impact_blocks(x, sizes, want, p, age, authors, na.rm, parallel, whole, call = call)
   if (length(bad_group)) res[bad_group, ] <- NA
   if (!is.null(labels)) res <- cbind(labels, res)

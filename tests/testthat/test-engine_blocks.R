@@ -26,8 +26,8 @@ test_that("parallel = TRUE gives the serial table under any future plan", {
                  "parallel = TRUE: computed serially", fixed = TRUE)
   expect_identical(small, serial)
   expect_message(impact(x, by = by, indices = c("h", "g"), parallel = TRUE),
-                 "records without them)", fixed = TRUE)
-  withr::local_options(zarvo.parallel_min_records = 0) # the workers at any size
+                 "items without them)", fixed = TRUE)
+  withr::local_options(zarvo.parallel_min_items = 0) # the workers at any size
   old <- future::plan(future::sequential)
   on.exit(future::plan(old), add = TRUE)
   expect_identical(impact(x, by = by, years = years, authors = authors, now = 2025,
@@ -37,4 +37,55 @@ test_that("parallel = TRUE gives the serial table under any future plan", {
                           parallel = TRUE), serial)
   expect_identical(impact(x, by = by, na.rm = TRUE, indices = c("h", "g"), parallel = TRUE),
                    impact(x, by = by, na.rm = TRUE, indices = c("h", "g")))
+})
+
+test_that("records split among the workers before ordering give the serial table", {
+  skip_if_not_installed("future.apply")
+  withr::local_options(zarvo.parallel_min_items = 0)
+  old <- future::plan(future::multisession, workers = 3)
+  on.exit(future::plan(old), add = TRUE)
+  set.seed(8)
+  n <- 2000
+  x <- floor(3 * ((1 - runif(n))^(-1 / 1.2) - 1))
+  x[c(7, 900)] <- NA
+  years <- sample(c(1990:2024, NA), n, TRUE)
+  authors <- sample(c(1, 2, 5, NA), n, TRUE)
+  keys <- list(
+    integer = sample(c(1:150, NA), n, TRUE),
+    double = sample(c(-0, 0, 2.5, NaN, NA, 1e9), n, TRUE),
+    factor = factor(sample(c(letters, NA), n, TRUE), levels = rev(letters)),
+    few = rep(7L, n), # one value: one share
+    pair = list(u = sample(1:4, n, TRUE), v = sample(c("b", "a", NA), n, TRUE))
+  )
+  for (k in names(keys)) {
+    by <- keys[[k]]
+    for (na.rm in c(FALSE, TRUE)) {
+      serial <- impact(x, by = by, years = years, authors = authors, now = 2025, na.rm = na.rm)
+      expect_identical(impact(x, by = by, years = years, authors = authors, now = 2025,
+                              na.rm = na.rm, parallel = TRUE), serial, label = k)
+    }
+  }
+  # the message on late items is given once, with the count of the whole table
+  expect_message(impact(x, by = keys$integer, years = years + 5, now = 2025, parallel = TRUE,
+                        indices = c("h", "m_quotient")),
+                 sprintf("%d items published after now", sum(years + 5 > 2025 & !is.na(x), na.rm = TRUE)),
+                 fixed = TRUE)
+})
+
+test_that("the shares are ranges of the key: whole records, in the order of the table", {
+  key_ranges <- ZARVO:::key_ranges
+  for (key in list(c(5, 1, NA, 3, 3, 9, 1, 2, NaN, 4), rep(2L, 6), c(1:20, 20L, 20L), 3)) {
+    for (k in c(1, 2, 3, 8)) {
+      part <- key_ranges(key, k)
+      lv <- as.integer(part)
+      # every share is used, at most k of them
+      expect_identical(sort(unique(lv)), seq_len(nlevels(part)))
+      expect_lte(nlevels(part), k)
+      # equal keys share a share, and shares rise with the key (missing last)
+      o <- order(key)
+      expect_false(is.unsorted(lv[o]))
+      same <- tapply(lv, ifelse(is.na(key), "missing", format(key)), function(z) length(unique(z)))
+      expect_true(all(same == 1L))
+    }
+  }
 })
