@@ -28,8 +28,9 @@ impact_blocks <- function(x, sizes, want, p, age, authors, na.rm, parallel = FAL
     # the workers get the name of the user's function, not the frame that
     # holds it (a call among the arguments would be evaluated on the way)
     at <- as.character(error_call(call)[[1L]])
-    rows <- future.apply::future_lapply(lapply(blocks, chunk), impact_chunk, want = want,
-                                        p = p, na.rm = na.rm, call = at, future.seed = NULL)
+    rows <- future.apply::future_lapply(lapply(blocks, chunk), on_worker("impact_chunk"),
+                                        want = want, p = p, na.rm = na.rm, call = at,
+                                        future.seed = NULL)
   }
   res <- lapply(stats::setNames(want, want), function(w) double(m))
   for (j in seq_along(blocks)) {

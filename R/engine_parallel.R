@@ -51,10 +51,19 @@ impact_partitioned <- function(x, cols, age, authors, want, p, na.rm, call = par
   # the workers get the name of the user's function, not the frame that
   # holds it (a call among the arguments would be evaluated on the way)
   at <- as.character(error_call(call)[[1L]])
-  tabs <- future.apply::future_lapply(shares, impact_share, want = want, p = p, na.rm = na.rm,
-                                      call = at, main = Sys.getpid(), future.seed = NULL,
-                                      future.scheduling = 1)
+  tabs <- future.apply::future_lapply(shares, on_worker("impact_share"), want = want, p = p,
+                                      na.rm = na.rm, call = at, main = Sys.getpid(),
+                                      future.seed = NULL, future.scheduling = 1)
   bind_tables(tabs)
+}
+
+# The function `name` of this package as the workers should get it: a
+# function of the namespace itself has its whole call graph searched for
+# globals on every future_lapply() call (0.3 to 0.6 s, measured), so this
+# one lives in the base environment and finds the function by name there.
+on_worker <- function(name) {
+  eval(bquote(function(...) getNamespace(.(environmentName(topenv())))[[.(name)]](...)),
+       baseenv())
 }
 
 # One share of impact_partitioned(), on a worker.  A worker process sorts

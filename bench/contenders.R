@@ -1,7 +1,9 @@
 # The numeric h and g table against the fastest idiom a user can write with
 # collapse (radixorder, fcumsum, fsum), and the orderings each could use:
 # base R's radix order(), collapse::radixorder() and data.table's
-# multi-threaded forder().  Medians of 5 in one process.
+# multi-threaded forder() (on doubles, and on whole counts as integers as
+# impact() sorts them), and two ways of finding the record ends.  Medians
+# of 5 in one process.
 # Usage: Rscript bench/contenders.R OUTDIR   (make bench-r)
 source("bench/setup.R")
 have <- function(p) requireNamespace(p, quietly = TRUE)
@@ -41,6 +43,17 @@ for (m in c(1e5, 1e6)) {
     # the ordering that setorder() and the keyed joins use (not exported)
     add(sprintf("ordering: data.table::forder(by, -x), %d threads", data.table::getDTthreads()),
         med(data.table:::forderv(list(by, x), order = c(1L, -1L))))
+    # what impact() does: whole counts sorted as integers (through
+    # d[order(...), which = TRUE], which data.table turns into forder())
+    xi <- as.integer(x)
+    add(sprintf("ordering: as impact(), whole counts as integers, %d threads",
+                data.table::getDTthreads()),
+        med(data.table:::forderv(list(by, xi), order = c(1L, -1L))))
+    # the record ends by one run-length pass over the sorted groups
+    bs <- by[data.table:::forderv(list(by, xi), order = c(1L, -1L))]
+    add("record ends: data.table::rleidv() of the sorted groups", med(data.table::rleidv(list(bs))))
+    add("record ends: comparison with the item before", med(c(TRUE, bs[-1L] != bs[-length(bs)])))
+    rm(xi, bs)
   }
 }
 res <- do.call(rbind, rows)

@@ -1,7 +1,8 @@
 # impact() at scale, each figure beside its contender measured in the same
 # run: h and g against the vectorised base-R idiom, the full table against
 # the previous release (0.1.0 as first committed, installed from git into
-# OUTDIR/lib-old), parallel chunks at 2, 4 and 8 workers, single records
+# OUTDIR/lib-old), parallel shares at 2, 4 and 8 workers against serial
+# runs alternating with them, and the crossover, single records
 # against the bare .C call, peak memory against the input, and the
 # database form in a PostgreSQL server against one sort of the table.
 # Usage: Rscript bench/scale.R OUTDIR   (make bench-r)
@@ -66,22 +67,42 @@ t_old <- in_process(old_lib, timed("impact(d$x, by = d$by)"))
 t_new <- in_process(.libPaths()[1], timed("impact(d$x, by = d$by)"))
 note("full impact(), 10^6 records, one core", "release 0.1.0, same data", t_new, t_old)
 
-# --- parallel chunks through the future framework ------------------------
-par_code <- function(w, how = "multisession") sprintf(paste0(
+# --- parallel: the records split among the workers before ordering -------
+# Serial and parallel alternate in one process (workers started first),
+# medians of 3 each; the load is recorded beside each pair.
+par_code <- function(w, how = "multisession", records = 1e6, indices = "NULL") sprintf(paste0(
   "suppressPackageStartupMessages(library(ZARVO)); d <- readRDS('%s'); ",
-  "future::plan(future::", how, ", workers = %d); ",
+  "if (%.0f < 1e6) { k <- d$by <= %.0f; d <- list(x = d$x[k], by = d$by[k]) }; ",
+  "options(zarvo.parallel_min_items = 0); future::plan(future::%s, workers = %d); ",
   "invisible(impact(d$x[1:1000], by = d$by[1:1000], parallel = TRUE)); ", # workers up
-  "ts <- replicate(3, {gc(); system.time(impact(d$x, by = d$by, parallel = TRUE))[['elapsed']]}); ",
-  "cat(median(ts))"), data_file, w)
+  "ts <- tp <- numeric(3); for (i in 1:3) { ",
+  "gc(); ts[i] <- system.time(a <- impact(d$x, by = d$by, indices = %s))[['elapsed']]; ",
+  "gc(); tp[i] <- system.time(b <- impact(d$x, by = d$by, indices = %s, ",
+  "parallel = TRUE))[['elapsed']]; stopifnot(identical(a, b)) }; ",
+  "cat(median(ts), median(tp), '\\n')"), data_file, records, records, how, w, indices, indices)
+pair <- function(code) {
+  out <- system2(file.path(R.home("bin"), "Rscript"), c("-e", shQuote(code)), stdout = TRUE,
+                 env = sprintf("R_LIBS=%s", .libPaths()[1]))
+  as.numeric(strsplit(trimws(tail(out, 1)), " +")[[1]])
+}
+load_now <- function() strsplit(readLines("/proc/loadavg"), " ")[[1]][1]
 if (requireNamespace("future.apply", quietly = TRUE)) {
-  for (w in c(2L, 4L, 8L)) {
-    t_w <- in_process(.libPaths()[1], par_code(w))
-    note(sprintf("full impact(parallel = TRUE), 10^6 records, %d local processes", w),
-         "the same on one core (speedup = 1 / ratio)", t_w, t_new)
+  for (cfg in list(list(2L, "multisession"), list(4L, "multisession"), list(8L, "multisession"),
+                   list(8L, "multicore"))) {
+    t2 <- pair(par_code(cfg[[1]], cfg[[2]]))
+    note(sprintf("full impact(parallel = TRUE), 10^6 records, %d %s workers (load %s)", cfg[[1]],
+                 cfg[[2]], load_now()), "serial, alternating runs (speedup = 1 / ratio)",
+         t2[2], t2[1])
   }
-  t_fork <- in_process(.libPaths()[1], par_code(8L, "multicore"))
-  note("full impact(parallel = TRUE), 10^6 records, 8 forked workers",
-       "the same on one core (speedup = 1 / ratio)", t_fork, t_new)
+  # the crossover: where the workers start to pay, and h and g alone
+  for (r in c(3e4, 1e5, 3e5)) {
+    t2 <- pair(par_code(8L, records = r))
+    note(sprintf("full impact(parallel = TRUE), %g records, 8 multisession workers (load %s)", r,
+                 load_now()), "serial, alternating runs", t2[2], t2[1])
+  }
+  t2 <- pair(par_code(8L, indices = "c('h', 'g')"))
+  note(sprintf("impact(indices = c(\"h\", \"g\"), parallel = TRUE), 10^6 records, 8 workers (load %s)",
+               load_now()), "serial, alternating runs", t2[2], t2[1])
 }
 
 # --- single records -------------------------------------------------------
