@@ -44,7 +44,12 @@ impact_blocks <- function(x, sizes, want, p, age, authors, na.rm, parallel = FAL
 # One block of records for impact_blocks().
 impact_chunk <- function(ch, want, p, na.rm, call = parent.frame()) {
   m <- length(ch$sizes)
-  lay <- make_layout(ch$x, rep.int(seq_len(m), ch$sizes), m, ch$sizes)
+  # the record of each item: the number of records that start at or before
+  # it (an empty record shares its start with the next one, which comes
+  # last among them)
+  starts <- cumsum(ch$sizes) - ch$sizes
+  gid <- cumsum(tabulate(starts + 1L, nbins = length(ch$x)))
+  lay <- make_layout(ch$x, gid, m, ch$sizes)
   lay$whole <- ch$whole
   impact_table(lay, want, p, ch$age, ch$authors, na.rm, call = call)
 }

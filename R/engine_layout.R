@@ -163,13 +163,8 @@ group_sum <- function(v, lay, whole = FALSE) {
   out
 }
 
-# Number of items with TRUE in v (NA counts as FALSE), per record: the
-# differences of one running count at the ends of the records.
-group_count <- function(v, lay) {
-  if (anyNA(v)) v[is.na(v)] <- FALSE
-  cs <- c(0L, cumsum(v))
-  as.double(cs[lay$starts + lay$sizes + 1L] - cs[lay$starts + 1L])
-}
+# Number of items with TRUE in v (NA counts as FALSE), per record.
+group_count <- function(v, lay) as.double(tabulate(lay$gid[v], nbins = lay$m))
 
 # The h-index of scores s that are not sorted within the records: sorts the
 # scores within each record, then counts the prefix with s_(j) >= j.

@@ -17,7 +17,7 @@ batch_g <- function(lay) {
   first <- lay$starts + 1L
   before <- cs[first] - x[first]
   s <- cs - before[lay$gid]
-  sq <- as.double(lay$rank)^2
+  sq <- lay$rank^2 # a double: exact for ranks below 2^26
   g <- group_count(s >= sq, lay)
   exact <- isTRUE(lay$whole) && cs[length(cs)] < 2^53
   if (!exact) {

@@ -89,3 +89,16 @@ test_that("the shares are ranges of the key: whole records, in the order of the 
     }
   }
 })
+
+test_that("records left empty by na.rm = TRUE keep their place, first, inside and last", {
+  x <- c(NA, NA, 3, 1, NA, 4, NA)
+  by <- c(1, 1, 2, 2, 3, 4, 5)
+  for (block in c(2^18, 1)) {
+    withr::local_options(zarvo.block_items = block)
+    tab <- impact(x, by = by, na.rm = TRUE, indices = c("items", "citations", "h", "g"))
+    expect_identical(tab$items, c(0, 2, 0, 1, 0))
+    expect_identical(tab$citations, c(0, 4, 0, 4, 0))
+    expect_identical(tab$h, c(0, 1, 0, 1, 0))
+    expect_identical(tab$g, c(0, 2, 0, 1, 0))
+  }
+})
