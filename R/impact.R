@@ -31,9 +31,9 @@
 #' text are sorted first and sent in chunks), and each worker tabulates its
 #' own records. It pays only with those columns: on eight local processes
 #' (`future::multisession`, on a shared 15-core machine) the full table of
-#' \eqn{10^6}{10^6} records took 2.7 s against 9.5 s serially,
-#' \eqn{10^5}{10^5} records 0.35 s against 0.73 s and
-#' \eqn{3 \times 10^4}{3 x 10^4} records 0.34 s against 0.34 s (the break-even
+#' \eqn{10^6}{10^6} records took 2.65 s against 7.65 s serially,
+#' \eqn{10^5}{10^5} records 0.40 s against 1.06 s and
+#' \eqn{3 \times 10^4}{3 x 10^4} records 0.34 s against 0.35 s (the break-even
 #' point); h and g alone took as long on the workers as serially at
 #' \eqn{10^6}{10^6} records. Below \eqn{5 \times 10^5}{5 x 10^5} items (about
 #' \eqn{5 \times 10^4}{5 x 10^4} records of ten items), or without those

@@ -58,8 +58,8 @@ semi-axes) or the names of families, \code{"counts"} (items, citations),
 and \code{"years_authors"}. Only what is asked for is computed; the columns
 keep the order of the table.}
 
-\item{parallel}{logical: evaluate the records in chunks on the workers of
-the current \code{future::plan()} (package future.apply)? The result is the
+\item{parallel}{logical: split the records among the workers of the
+current \code{future::plan()} (package future.apply)? The result is the
 same as without; see Details for when it pays.}
 
 \item{citations, sep, counting, since, until}{for a data frame only (and
@@ -156,16 +156,21 @@ tied on their count enter the h-core by increasing number of authors.
 Every column but the \eqn{r_p}- and \eqn{l_p}-indices for finite \code{p} is
 computed for all records at once; those two take one native call per
 record, so leave them out with \code{indices} when they are not needed.
-\code{parallel = TRUE} pays only for many records with those columns: on four
-local processes the full table of \eqn{10^5} records took 1.3 s against
-1.45 s serially and \eqn{3 \times 10^5}{3 x 10^5} records 2.5 s against 4.1 s,
-while \eqn{3 \times 10^4}{3 x 10^4} records took 0.96 s against 0.34 s, as sending
-the chunks costs about 0.7 s; without the \eqn{r_p}- and
-\eqn{l_p}-columns it did not pay at any size measured. Below
-\eqn{10^5} records, or without those columns, \code{parallel = TRUE}
-computes serially and says so in one message (the option
-\code{zarvo.parallel_min_records} moves the threshold; 0 always uses the
-workers).
+\code{parallel = TRUE} splits the items among the workers of the current
+\code{future::plan()} before anything is sorted, by ranges of the first
+grouping vector (numbers, logical values or a factor; records keyed by
+text are sorted first and sent in chunks), and each worker tabulates its
+own records. It pays only with those columns: on eight local processes
+(\code{future::multisession}, on a shared 15-core machine) the full table of
+\eqn{10^6}{10^6} records took 2.65 s against 7.65 s serially,
+\eqn{10^5}{10^5} records 0.40 s against 1.06 s and
+\eqn{3 \times 10^4}{3 x 10^4} records 0.34 s against 0.35 s (the break-even
+point); h and g alone took as long on the workers as serially at
+\eqn{10^6}{10^6} records. Below \eqn{5 \times 10^5}{5 x 10^5} items (about
+\eqn{5 \times 10^4}{5 x 10^4} records of ten items), or without those
+columns, \code{parallel = TRUE} computes serially and says so in one message
+(the option \code{zarvo.parallel_min_items} moves the threshold; 0 always
+uses the workers).
 }
 \section{Field normalisation}{
 
