@@ -202,7 +202,7 @@ read_export <- function(file, format = NULL, notes = NULL, call = parent.frame()
     return(list(works = read_openalex_table(readRDS(file), call = call), format = "openalex_table"))
   }
   dec <- decode_export(file, call = call)
-  fmt <- format %||% guess_format(dec$text, file, call = call)
+  fmt <- format %||% guess_format(dec$head, file, call = call)
   if (is.null(format))
     message(sprintf("%s: %s%s", basename(file), work_formats[[fmt]], dec$note))
   else if (nzchar(dec$note))
@@ -229,34 +229,57 @@ read_export <- function(file, format = NULL, notes = NULL, call = parent.frame()
 # The text of a file as one UTF-8 string: a byte-order mark dropped, UTF-16
 # converted, text that is not valid UTF-8 read as Windows-1252 (Latin-1).
 # `plain` says the bytes were UTF-8 as they are (so that readers of files
-# may read the file itself).
+# may read the file itself).  An environment: `head` holds at least the
+# first 20,000 characters (enough to tell the format), `text` the whole
+# text, made from the bytes only when it is asked for.
 decode_export <- function(file, call = parent.frame()) {
   size <- file.size(file)
   bytes <- readBin(file, "raw", size)
-  note <- ""
-  plain <- TRUE
+  dec <- new.env(parent = emptyenv())
+  dec$file <- file
+  dec$note <- ""
+  dec$plain <- TRUE
   b <- as.integer(bytes[seq_len(min(3L, length(bytes)))])
   if (length(b) >= 2L && ((b[1] == 0xFF && b[2] == 0xFE) || (b[1] == 0xFE && b[2] == 0xFF))) {
     enc <- if (b[1] == 0xFF) "UTF-16LE" else "UTF-16BE"
     txt <- iconv(list(bytes[-(1:2)]), enc, "UTF-8")
     if (is.na(txt)) stop_arg("path: \"", basename(file), "\" is no valid ", enc, " text",
                              call = call)
-    return(list(text = txt, note = paste0(" (", enc, ")"), plain = FALSE, file = file))
+    dec$text <- dec$head <- txt
+    dec$note <- paste0(" (", enc, ")")
+    dec$plain <- FALSE
+    return(dec)
   }
   if (length(b) >= 3L && all(b == c(0xEF, 0xBB, 0xBF))) {
     bytes <- bytes[-(1:3)]
   }
   if (length(grepRaw(as.raw(0L), bytes, fixed = TRUE)))
     stop_arg("path: \"", basename(file), "\" holds NUL bytes: it is no text export", call = call)
-  txt <- rawToChar(bytes)
-  if (!validUTF8(txt)) {
+  if (!stringi::stri_enc_isutf8(bytes)) {
+    txt <- rawToChar(bytes)
     conv <- iconv(txt, "CP1252", "UTF-8")
     txt <- if (is.na(conv)) iconv(txt, "latin1", "UTF-8") else conv
-    note <- " (not UTF-8: read as Latin-1)"
-    plain <- FALSE
+    Encoding(txt) <- "UTF-8"
+    dec$text <- dec$head <- txt
+    dec$note <- " (not UTF-8: read as Latin-1)"
+    dec$plain <- FALSE
+    return(dec)
   }
-  Encoding(txt) <- "UTF-8"
-  list(text = txt, note = note, plain = plain, file = file)
+  utf8 <- function(x) {
+    x <- rawToChar(x)
+    Encoding(x) <- "UTF-8"
+    x
+  }
+  delayedAssign("text", utf8(bytes), assign.env = dec)
+  # the first lines, up to a line end (which no character of UTF-8 holds)
+  head <- NULL
+  if (length(bytes) > 131072L) {
+    ends <- which(bytes[seq_len(131072L)] == as.raw(10L))
+    if (length(ends)) head <- utf8(bytes[seq_len(ends[length(ends)])])
+    if (!is.null(head) && nchar(head) < 20000L) head <- NULL
+  }
+  if (is.null(head)) dec$head <- dec$text else dec$head <- head
+  dec
 }
 
 # The format of an export from its first lines.
@@ -303,7 +326,7 @@ wos_tab_fields <- character(0)
 # A CSV or tab-delimited export: every field as text, the known columns
 # renamed to their tags, the others kept with their names.
 read_csv_export <- function(dec, sep, fields, call = parent.frame()) {
-  lines <- strsplit(substr(dec$text, 1L, 4000L), "\r?\n")[[1L]]
+  lines <- strsplit(substr(dec$head, 1L, 4000L), "\r?\n")[[1L]]
   skip <- if (length(lines) && grepl("^\"?About the data", lines[1L])) 1L else 0L
   args <- list(sep = sep, colClasses = "character", na.strings = "", fill = TRUE,
                check.names = FALSE, strip.white = FALSE, encoding = "UTF-8",
@@ -721,14 +744,15 @@ read_openalex_table <- function(x, call = parent.frame()) {
 # Items that occur in several pieces kept once: by UT, else by DOI.
 drop_duplicate_works <- function(d) {
   if (!nrow(d)) return(d)
-  ut <- if ("UT" %in% names(d)) stringi::stri_trim_both(d$UT) else rep(NA_character_, nrow(d))
-  doi <- if ("DI" %in% names(d)) tolower(stringi::stri_trim_both(d$DI)) else rep(NA_character_, nrow(d))
-  key <- rep(NA_character_, nrow(d))
-  by_doi <- !is.na(doi) & nzchar(doi)
-  key[by_doi] <- paste0("doi:", doi[by_doi])
+  n <- nrow(d)
+  ut <- if ("UT" %in% names(d)) trim_where_needed(as.character(d$UT)) else rep(NA_character_, n)
+  doi <- if ("DI" %in% names(d)) tolower(trim_where_needed(as.character(d$DI))) else rep(NA_character_, n)
+  # the key of an item is its id, else its DOI; ids and DOIs never meet
   by_id <- !is.na(ut) & nzchar(ut)
-  key[by_id] <- paste0("id:", ut[by_id])
-  dup <- !is.na(key) & duplicated(key)
+  by_doi <- !by_id & !is.na(doi) & nzchar(doi)
+  dup <- rep(FALSE, n)
+  dup[by_id] <- duplicated(ut[by_id])
+  dup[by_doi] <- duplicated(doi[by_doi])
   if (any(dup)) {
     message(sprintf("%d duplicate record%s left out (the same id, or DOI, in several pieces)",
                     sum(dup), if (sum(dup) == 1L) "" else "s"))

@@ -18,13 +18,15 @@ rejoin_field <- function(v, sep, name, notes = NULL, aligned = FALSE) {
   }
   v <- clean_text(v, name, notes)
   s <- paste0("\\Q", sep, "\\E")
-  # a separator at an end, after a space or not followed by one; a
-  # bracket (placeholders such as "[Anonymous]"); an element that may be a
-  # placeholder in any case
+  # a separator at the start, after a space or not followed by one; a
+  # bracket (placeholders such as "[Anonymous]"); a word that may be a
+  # placeholder in any case, between separators or ends (two patterns
+  # with a fixed first character each, which PCRE scans for fast)
   bare <- placeholders[!startsWith(placeholders, "[")]
-  odd <- paste0("^", s, "| ", s, "|", s, "(?! )|\\[|(?i:(?:^|", s, " )(?:",
-                paste0("\\Q", bare, "\\E", collapse = "|"), ")(?:", s, "|$))")
-  redo <- which(grepl(odd, v, perl = TRUE, useBytes = TRUE))
+  form <- paste0(s, "(?! )| ", s, "|\\[")
+  word <- paste0("(?i)(?<![^ ])(?:", paste0("\\Q", bare, "\\E", collapse = "|"), ")(?=", s, "|$)")
+  redo <- which(startsWith(v, sep) | grepl(form, v, perl = TRUE, useBytes = TRUE) |
+                  grepl(word, v, perl = TRUE, useBytes = TRUE))
   if (length(redo)) {
     el <- split_field(v[redo], sep, name, notes)
     v[redo] <- join(el, length(redo))

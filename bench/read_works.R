@@ -40,7 +40,7 @@ side_by_side <- function(call, file) {
 rows <- lapply(files, function(f) {
   mb <- file.size(f) / 1e6
   t <- side_by_side("read_works(f)", f)
-  fmt <- suppressMessages(ZARVO:::guess_format(ZARVO:::decode_export(f)$text, f))
+  fmt <- suppressMessages(ZARVO:::guess_format(ZARVO:::decode_export(f)$head, f))
   data.frame(format = fmt, file = basename(f), MB = round(mb, 1),
              baseline_s = round(t[["baseline"]], 2), this_s = round(t[["this"]], 2),
              baseline_MB_s = round(mb / t[["baseline"]], 1), this_MB_s = round(mb / t[["this"]], 1),
