@@ -241,3 +241,20 @@ test_that("the institution of an address is its first part that names one", {
                                 paste(ref_inst(addr[5:9]), collapse = "; ")))
   expect_identical(out$AU_CO, c("ENGLAND; FRANCE; USA", "ENGLAND", "SOMEWHERE; JAPAN; GHANA; FRANCE; Z"))
 })
+
+test_that("a long export is told by its first lines, and its text is the whole file", {
+  lines <- c("Authors,Title,Year,Source title,Cited by,EID",
+             sprintf("\"M\u00fcller K.; \u5f20 W.\",\"T\u00eftle %d\",2020,J,%d,2-s2.0-%d", 1:4000, 1:4000, 1:4000))
+  f <- tempfile(fileext = ".csv")
+  writeLines(lines, f, useBytes = TRUE)
+  expect_gt(file.size(f), 131072)
+  dec <- ZARVO:::decode_export(f)
+  expect_true(dec$plain)
+  expect_true(startsWith(dec$text, dec$head) && endsWith(dec$head, "\n"))
+  expect_gte(nchar(dec$head), 20000L)
+  expect_identical(dec$text, paste0(paste(lines, collapse = "\n"), "\n"))
+  expect_identical(ZARVO:::guess_format(dec$head, f), "scopus_csv")
+  M <- read_quiet(f)
+  expect_identical(nrow(M), 4000L)
+  expect_identical(M$AU[4000], "M\u00fcller K.; \u5f20 W.")
+})
