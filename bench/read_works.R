@@ -58,13 +58,11 @@ end <- do.call(rbind, lapply(ends, function(e) {
 }))
 print(end, row.names = FALSE)
 
-this_commit <- tryCatch(system2("git", c("rev-parse", "--short", "HEAD"), stdout = TRUE,
-                                stderr = FALSE), error = function(e) "?", warning = function(w) "?")
 table <- c(
-  sprintf(paste0("This checkout (%s) against the previous landed release (%s), %s, exports of ",
+  sprintf(paste0("This checkout against the previous landed release (%s), %s, exports of ",
                  "%s works; medians of %d rounds of fresh processes alternating between the two ",
                  "installations; load is the one-minute load average of the %d-core machine."),
-          this_commit, baseline, format(Sys.Date()), format(n, big.mark = ",", scientific = FALSE),
+          baseline, format(Sys.Date()), format(n, big.mark = ",", scientific = FALSE),
           rounds, parallel::detectCores()),
   "",
   sprintf("| format | file | MB | %s s | this s | %s MB/s | this MB/s | load |", baseline, baseline),
