@@ -184,9 +184,13 @@ qhindex <- function(p, n, shape, scale, lower.tail = TRUE, log.p = FALSE) {
   ok <- !s$na & !s$bad
   badp <- ok & !(if (log.p) v <= 0 else v >= 0 & v <= 1)
   ok <- ok & !badp
-  out <- rep(NA_real_, s$len)
   # on the tail and the scale given, so that far tails keep their digits
-  if (any(ok)) out[ok] <- quantile_points(s, v, ok, lower.tail, log.p)
+  if (all(ok)) {
+    out <- quantile_points(s, v, ok, lower.tail, log.p)
+  } else {
+    out <- rep(NA_real_, s$len)
+    if (any(ok)) out[ok] <- quantile_points(s, v, ok, lower.tail, log.p)
+  }
   if (any(badp)) s$bad <- s$bad | badp
   dist_finish(out, s)
 }

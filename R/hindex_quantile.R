@@ -40,15 +40,14 @@ quantile_start <- function(z, n, k, s) {
   e <- exp(w)
   w <- w - (w - ln + k * log1p((e + 0.5) / s)) / (1 + k * e / (s + e + 0.5))
   h1 <- exp(w) + 0.5 # h + 1
-  z <- pmin(pmax(z, -1e4), 1e4)
   q <- exp(-k * log1p(h1 / s))
   mu <- n * q
   # one Newton step with the slope of the mean alone, 1 - d mu / dh
   f <- h1 - 0.5 - mu - z * sqrt(mu * (1 - q)) - (1 - 2 * q) * (z * z - 1) / 6
-  h1 <- pmin(pmax(h1 - f / (1 + k * mu / (s + h1)), 0.5), n + 1)
   # rounded to the nearest whole number, so that the answer is h or h + 1
-  # for a root that is off by up to a half either way
-  h <- round(h1 - 1)
+  # for a root that is off by up to a half either way; far tails may throw
+  # the step out of 0..n - 1, or to NaN, and are put back
+  h <- round(h1 - 1 - f / (1 + k * mu / (s + h1)))
   h[!(h >= 1)] <- 0
   pmin(h, n - 1)
 }
@@ -206,7 +205,7 @@ quantile_points <- function(s, v, ok, lower.tail = TRUE, log.p = FALSE) {
   }
   out[idx[zero[idx]]] <- if (lower.tail) 0 else n[idx[zero[idx]]]
   out[idx[one[idx]]] <- if (lower.tail) n[idx[one[idx]]] else 0
-  out[idx]
+  if (length(idx) == s$len) out else out[idx]
 }
 
 # The start for probabilities p strictly inside the scale, in 0..n - 1.

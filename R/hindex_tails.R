@@ -102,12 +102,15 @@ hindex_native <- function(which, s, v, ok) {
 # close to 1 and t is not small against s + t, from log1p / expm1
 # otherwise, which keeps the digits that 1 - q would cancel.
 law_cdf_vec <- function(t, k, s) {
-  y <- t / (s + t)
-  q <- (s / (s + t))^k
-  direct <- q <= 0.5 & y >= 1e-3
-  out <- q
-  out[direct] <- 1 - q[direct]
-  out[!direct] <- -expm1(k[!direct] * log1p(-y[!direct]))
+  st <- s + t
+  y <- t / st
+  q <- (s / st)^k
+  out <- 1 - q
+  near <- which(!(q <= 0.5 & y >= 1e-3))
+  if (length(near)) {
+    if (length(k) > 1L) k <- k[near]
+    out[near] <- -expm1(k * log1p(-y[near]))
+  }
   out
 }
 
