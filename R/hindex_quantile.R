@@ -90,12 +90,18 @@ search_h <- function(lo, hi, probe, passes, dir = 0) {
 # binomial distribution functions,
 #   C(h) - C(h - 1) = dbinom(h, n, q_{h+1})
 #                     + n * integral over (q_{h+1}, q_h) of dbinom(h - 1, n - 1, x) dx.
-# The integrand is log-concave in x, so it lies above the exponential
-# through its two end values, whose integral is the width of the interval
-# times their logarithmic mean, f_a (e^r - 1) / r with r = log(f_b / f_a).
-# At q_{h+1} the integrand is f_a = dbinom(h, n, q_{h+1}) h / (n q_{h+1}), and
-# r = (h - 1) log(q_h / q_{h+1}) + (n - h) log((1 - q_h) / (1 - q_{h+1})).
-# Points where the bound is not a finite number get 0, which proves nothing.
+# The integrand (with its factor n) is log-concave in x, so it lies above
+# the exponential through its two end values, whose integral is the width
+# of the interval times their logarithmic mean, f_a (e^r - 1) / r with
+# r = log(f_b / f_a).  At q_{h+1} it is f_a = dbinom(h, n, q_{h+1}) h / q_{h+1},
+# and r = (h - 1) log(q_h / q_{h+1}) + (n - h) log((1 - q_h) / (1 - q_{h+1})).
+# A bound that is not a number is 0, which proves nothing.
+#
+# `density` is the sum of the densities in the first argument of pbeta() of
+# C(h) and C(h - 1), n dbinom(h, n - 1, q_{h+1}) and f_b: rounding that
+# argument, a number near 1 when n is large, moves each value by about its
+# density times the rounding.  Where it is not a number, no decision is
+# taken.
 gap_bound <- function(h, n, k, s) {
   lq <- -k * log1p((h + 1) / s)  # log q_{h+1}
   q1 <- exp(lq)

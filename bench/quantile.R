@@ -44,10 +44,14 @@ figures <- list(
        "lower", "60", "1.5", "4")
 )
 
+# each process runs the call once before the timed call, so that the timed
+# call finds the code loaded and the memory allocator warmed to vectors of
+# this size (the first call of a session pays for fresh pages), as the
+# pbeta() pass, a median of three in one process, does
 timed <- function(call, save) sprintf(paste0(
-  "suppressPackageStartupMessages(library(ZARVO)); d <- readRDS('%s'); ",
+  "suppressPackageStartupMessages(library(ZARVO)); d <- readRDS('%s'); invisible(%s); ",
   "t <- system.time(res <- %s)[['elapsed']]; saveRDS(res, '%s'); cat(t)"),
-  data_file, call, save)
+  data_file, call, call, save)
 
 # one pbeta() pass over the points, at each point's answer h: the
 # distribution function P(H <= h) (or the upper tail) as the quantile

@@ -28,14 +28,14 @@ check_inverse <- function(p, n, k, s, lower.tail = TRUE, log.p = FALSE, label = 
   invisible(q)
 }
 
-# A random table of parameters: numbers of items from 0 to 10^9 (and 2^53),
+# A random table of parameters: numbers of items from 0 to 2^31 (and 2^53),
 # shapes and scales over eight orders of magnitude with some at the
 # extremes, and probabilities everywhere on (0, 1), far into both tails.
 random_table <- function(m, seed) {
   set.seed(seed)
   lu <- function(m, a, b) exp(stats::runif(m, log(a), log(b)))
   n <- round(c(sample(0:6, m / 8, TRUE), sample(7:300, 3 * m / 8, TRUE),
-               lu(m / 4, 300, 1e6), lu(m / 8, 1e6, 1e9), rep(2^53, m / 8)))
+               lu(m / 4, 300, 1e6), lu(m / 8, 1e6, 2^31), rep(2^53, m / 8)))
   k <- c(lu(m * 0.9, 0.05, 30), sample(c(1e-3, 1e17, 1e300), m / 10, TRUE))
   s <- c(lu(m * 0.9, 0.05, 1e3), sample(c(1e-3, 1e17, 1e300), m / 10, TRUE))
   o <- sample(m)
@@ -68,6 +68,23 @@ test_that("quantiles invert the distribution function on a random table", {
   k <- ifelse(half, 1.5, stats::runif(m, 1, 3))
   s <- ifelse(half, 4, stats::runif(m, 1, 10))
   check_inverse(rep_len(r$p, m), 500, k, s, label = "one set among sets of their own")
+})
+
+test_that("probabilities at and next to the values of the distribution function", {
+  # p equal to P(H <= h), or a few units of its last digits away, is where a
+  # shortcut that trusted the bound on the jump too far would go wrong;
+  # records up to 2^31 items, where pbeta() of a rounded argument keeps
+  # only about nine digits
+  for (n in c(40, 1e6, 2e9)) for (k in c(0.7, 3)) {
+    h <- qhindex(0.5, n, k, 4) + (-15:15)
+    h <- h[h >= 0 & h < n]
+    lab <- sprintf("n = %g, k = %g", n, k)
+    for (e in c(-1e-8, -1e-10, -1e-13, 0, 1e-13, 1e-10, 1e-8)) {
+      check_inverse(pmin(phindex(h, n, k, 4) * (1 + e), 1), n, k, 4, label = lab)
+      check_inverse(pmin(phindex(h, n, k, 4, lower.tail = FALSE) * (1 + e), 1), n, k, 4,
+                    lower.tail = FALSE, label = lab)
+    }
+  }
 })
 
 test_that("the exact search finds the answer from any start", {
