@@ -55,15 +55,20 @@ timed <- function(call, save) sprintf(paste0(
 
 # one pbeta() pass over the points, at each point's answer h: the
 # distribution function P(H <= h) (or the upper tail) as the quantile
-# evaluates it, and, beside it, pbeta() at uniform x with the same shapes
+# evaluates it, and, beside it, pbeta() at uniform x with the same shapes.
+# The call and the pass alternate three times in one process (this
+# checkout's), and the medians are compared.
 pass_code <- function(f, save) sprintf(paste0(
+  "suppressPackageStartupMessages(library(ZARVO)); ",
   "d <- readRDS('%s'); h <- readRDS('%s'); m <- length(d$u); n <- rep_len(%s, m); ",
   "k <- rep_len(%s, m); s <- rep_len(%s, m); h <- pmin(h, n - 1); ",
   "q <- (s / (s + h + 1))^k; x <- if ('%s' == 'upper') q else 1 - q; ",
   "a <- if ('%s' == 'upper') h + 1 else n - h; b <- if ('%s' == 'upper') n - h else h + 1; ",
-  "t1 <- median(sapply(1:3, function(i) system.time(pbeta(x, a, b))[['elapsed']])); ",
-  "t2 <- median(sapply(1:3, function(i) system.time(pbeta(d$u, a, b))[['elapsed']])); ",
-  "cat(t1, t2)"), data_file, save, f[[4]], f[[5]], f[[6]], f[[3]], f[[3]], f[[3]])
+  "t <- matrix(0, 3, 3); for (i in 1:3) t[i, ] <- c(",
+  "system.time(%s)[['elapsed']], system.time(pbeta(x, a, b))[['elapsed']], ",
+  "system.time(pbeta(d$u, a, b))[['elapsed']]); ",
+  "cat(apply(t, 2, median))"),
+  data_file, save, f[[4]], f[[5]], f[[6]], f[[3]], f[[3]], f[[3]], f[[2]])
 
 load_now <- function() as.numeric(strsplit(readLines("/proc/loadavg"), " ")[[1]][1])
 
@@ -80,23 +85,25 @@ for (f in figures) {
   same <- identical(readRDS(new_file), readRDS(old_file))
   out <- system2(file.path(R.home("bin"), "Rscript"), c("-e", shQuote(pass_code(f, new_file))),
                  stdout = TRUE)
-  passes <- as.numeric(strsplit(tail(out, 1), " ")[[1]])
+  side <- as.numeric(strsplit(tail(out, 1), " ")[[1]])
   rows[[length(rows) + 1L]] <- data.frame(
     call = f[[1]], now = median(ours), before = median(theirs),
-    speedup = median(theirs) / median(ours), pbeta_at_answers = passes[1],
-    ratio_to_pass = median(ours) / passes[1], pbeta_uniform_x = passes[2],
-    identical = same, load = median(loads))
-  cat(sprintf("%-55s %6.2f s  %s %6.2f s  pass %.3f s  (%.1fx)  identical %s  load %.1f\n",
-              f[[1]], median(ours), baseline, median(theirs), passes[1],
-              median(ours) / passes[1], same, median(loads)))
+    speedup = median(theirs) / median(ours), in_process = side[1],
+    pbeta_at_answers = side[2], ratio_to_pass = side[1] / side[2],
+    pbeta_uniform_x = side[3], identical = same, load = median(loads))
+  cat(sprintf("%-55s %6.2f s  %s %6.2f s  in one process %.3f s, pass %.3f s (%.1fx)  identical %s  load %.1f\n",
+              f[[1]], median(ours), baseline, median(theirs), side[1], side[2],
+              side[1] / side[2], same, median(loads)))
 }
 tab <- do.call(rbind, rows)
-md <- c(sprintf("| call, 10^6 points | now | %s | faster | one pbeta() pass at the answers | now / pass | pbeta() at uniform x | identical | load |",
-                baseline),
-        "|---|---|---|---|---|---|---|---|---|",
-        sprintf("| `%s` | %.2f s | %.2f s | %.1f x | %.3f s | %.1f | %.3f s | %s | %.1f |",
-                tab$call, tab$now, tab$before, tab$speedup, tab$pbeta_at_answers,
-                tab$ratio_to_pass, tab$pbeta_uniform_x, tab$identical, tab$load))
+md <- c(sprintf(paste("| call, 10^6 points | now | %s | faster | now, beside the pass |",
+                      "one pbeta() pass at the answers | now / pass | pbeta() at uniform x |",
+                      "identical | load |"), baseline),
+        "|---|---|---|---|---|---|---|---|---|---|",
+        sprintf("| `%s` | %.2f s | %.2f s | %.1f x | %.2f s | %.3f s | %.1f | %.3f s | %s | %.1f |",
+                tab$call, tab$now, tab$before, tab$speedup, tab$in_process,
+                tab$pbeta_at_answers, tab$ratio_to_pass, tab$pbeta_uniform_x, tab$identical,
+                tab$load))
 writeLines(md, file.path(outdir, "quantile.md"))
 writeLines(md)
 if (!all(tab$identical)) stop("the quantiles differ from ", baseline)
