@@ -370,9 +370,12 @@ scopus_csv_works <- function(d, call = parent.frame()) {
 wos_addresses <- function(d) {
   if (!("C1" %in% names(d))) return(d)
   v <- d$C1
-  # "[A; B] Univ X, City, Country; [C] Univ Y, ..." to "Univ X, ...; Univ Y, ..."
-  v <- bytes_gsub("\\[[^]]*\\]\\s*", "", v)
-  v <- bytes_gsub("\\.\\s*(?=;|$)", "", v)
+  # "[A; B] Univ X, City, Country; [C] Univ Y, ..." to "Univ X, ...; Univ Y, ...":
+  # the bracketed lists go, and so does a full stop at the end of an
+  # address.  One pass does both: a stop ends an address when only white
+  # space and bracketed lists (which go too) stand between it and the ";"
+  # or the end.
+  v <- bytes_gsub("\\[[^]]*\\]\\s*|\\.\\s*(?=(?:\\[[^]]*\\]\\s*)*(?:;|$))", "", v)
   d$C1 <- v
   d
 }

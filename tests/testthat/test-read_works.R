@@ -242,6 +242,22 @@ test_that("the institution of an address is its first part that names one", {
   expect_identical(out$AU_CO, c("ENGLAND; FRANCE; USA", "ENGLAND", "SOMEWHERE; JAPAN; GHANA; FRANCE; Z"))
 })
 
+test_that("Web of Science addresses lose their lists of authors and their final stops", {
+  # expected values written out by hand: a list "[...]" goes with the
+  # white space after it; a stop goes when only white space and such lists
+  # stand between it and the next ";" or the end
+  cases <- list(
+    c("[A, B; C, D] Univ X, Oxford, England.", "Univ X, Oxford, England"),
+    c("[A] Univ X, England. [B] ; [C] Univ Y, Japan.", "Univ X, England; Univ Y, Japan"),
+    c("Univ X, England [A]. ; Univ Y.[B] [C]", "Univ X, England ; Univ Y"),
+    c("[A. B.] St. Mary Hosp, London, England.  ", "St. Mary Hosp, London, England"),
+    c("Univ X, U.S.A.;Univ Y, Japan. . ;", "Univ X, U.S.A;Univ Y, Japan. ;"),
+    c("[A] Univ X [unclosed; Inst Y.", "Univ X [unclosed; Inst Y"),
+    c(NA_character_, NA_character_))
+  d <- data.frame(C1 = vapply(cases, `[`, "", 1L))
+  expect_identical(ZARVO:::wos_addresses(d)$C1, vapply(cases, `[`, "", 2L))
+})
+
 test_that("a long export is told by its first lines, and its text is the whole file", {
   lines <- c("Authors,Title,Year,Source title,Cited by,EID",
              sprintf("\"M\u00fcller K.; \u5f20 W.\",\"T\u00eftle %d\",2020,J,%d,2-s2.0-%d", 1:4000, 1:4000, 1:4000))
