@@ -11,6 +11,15 @@ frame <- function() {
   )
 }
 
+# n items of 1 to 4 authors drawn from `authors` names, with the counts
+# drawn by counts(n) and years from 2000 to 2020
+random_works <- function(n, authors, counts) {
+  pool <- sprintf("AUTH%02d", seq_len(authors))
+  data.frame(AU = vapply(seq_len(n), function(i)
+               paste(sample(pool, sample(1:4, 1)), collapse = ";"), ""),
+             TC = counts(n), PY = sample(2000:2020, n, TRUE))
+}
+
 test_that("unit fields are split, trimmed, emptied and deduplicated", {
   M <- frame()
   # DOE A: items 1, 2 (trimmed); ROE B: items 2, 4 (repeated once); SMITH J:
@@ -53,11 +62,8 @@ test_that("missing counts follow na.rm; author counts come from the author field
 
 test_that("fractional counting shares each item among its units", {
   set.seed(41)
-  pool <- sprintf("AUTH%02d", 1:12)
   n <- 200
-  M <- data.frame(AU = vapply(seq_len(n), function(i)
-                    paste(sample(pool, sample(1:4, 1)), collapse = ";"), ""),
-                  TC = rpois(n, 6), PY = sample(2000:2020, n, TRUE))
+  M <- random_works(n, 12, function(n) rpois(n, 6))
   frac <- impact(M, counting = "fractional", now = 2024)
   full <- impact(M, now = 2024)
   # the shares add up to the items and their citations
@@ -198,11 +204,7 @@ test_that("columns asked for alone equal the same columns of the whole table", {
   # the counts alone do not depend on how ties are ordered, the others are
   # computed with the numbers of authors as in the whole table
   set.seed(43)
-  pool <- sprintf("AUTH%02d", 1:15)
-  n <- 300
-  M <- data.frame(AU = vapply(seq_len(n), function(i)
-                    paste(sample(pool, sample(1:4, 1)), collapse = ";"), ""),
-                  TC = sample(0:6, n, TRUE), PY = sample(2000:2020, n, TRUE))
+  M <- random_works(300, 15, function(n) sample(0:6, n, TRUE))
   full <- impact(M, now = 2024)
   for (ind in list(c("h", "g"), "step", c("items", "e", "hirsch_a", "rp"), c("h", "hi", "hm"),
                    c("g", "m_quotient", "aw_pa"))) {
