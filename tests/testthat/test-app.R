@@ -92,10 +92,18 @@ test_that("the app computes, draws and downloads what impact() gives, in a brows
   # read as an export: the columns of the works table
   wait_for("$('#citations').length > 0 && $('#citations').val() === 'TC'",
            "the recognised columns")
-  # choose the institutions, then the authors as the unit
-  js("$('#by')[0].selectize.setValue('AU_UN'); true")
+  # choose the institutions, then the authors as the unit; the server sends the
+  # choices of the unit after the columns, and a value set before its choice
+  # has arrived is dropped, so wait for the choice first
+  choose_unit <- function(value) {
+    wait_for(sprintf("$('#by')[0].selectize.options['%s'] !== undefined", value),
+             paste("the choice", value))
+    js(sprintf("$('#by')[0].selectize.setValue('%s'); true", value))
+    wait_for(sprintf("$('#by').val() === '%s'", value), paste("the unit", value))
+  }
+  choose_unit("AU_UN")
   wait_for("$('#table th').text().indexOf('AU_UN') >= 0", "the table by institution")
-  js("$('#by')[0].selectize.setValue('AU'); true")
+  choose_unit("AU")
   wait_for("$('#table th').text().indexOf('AU') >= 0 && $('#table tbody tr').length > 1",
            "the table by author")
   shot("2-uploaded.png")
