@@ -216,6 +216,13 @@ wos_author_ids <- function(d, sep = ";") {
   authors <- with_keys(authors, 1L)
   orcid <- match_entry_ids(authors, with_keys(oi, 2L))
   rid <- match_entry_ids(authors, with_keys(ri, 3L))
+  # the entries given to no author are counted, not dropped in silence
+  taken <- function(e, got) paste(e$item, e$id) %in% paste(authors$item, got)[!is.na(got)]
+  lost <- sum(!taken(oi, orcid)) + sum(!taken(ri, rid))
+  if (lost)
+    message(sprintf(paste0("researcher ids: %d of %d entries of RI and OI matched no author of ",
+                           "their item unambiguously by name and are not in AU_ID"),
+                    lost, length(oi$item) + length(ri$item)))
   # a ResearcherID seen beside one ORCID iD names that person elsewhere too
   both <- !is.na(orcid) & !is.na(rid)
   if (any(both)) {

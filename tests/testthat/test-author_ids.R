@@ -66,7 +66,9 @@ Smith; John A.,Smith; Jane A.,FALSE
 Lee; Kim,Li; Kim,FALSE
 Kamir; D,Kamir; Dator,TRUE", stringsAsFactors = FALSE, encoding = "UTF-8", strip.white = TRUE)
   d <- data.frame(AF = sub(";", ",", cases$af), RI = paste0(sub(";", ",", cases$ri), "/A-1000-2010"))
-  got <- ZARVO:::wos_author_ids(d)$AU_ID
+  # the entries given to nobody are counted in a message
+  expect_message(got <- ZARVO:::wos_author_ids(d)$AU_ID,
+                 "3 of 9 entries of RI and OI matched no author", fixed = TRUE)
   expect_identical(!is.na(got), cases$matched)
   # the entries of a field may stand on lines of their own (BibTeX)
   d <- data.frame(AF = "Roe, Bea; Poe, Ed", RI = "Poe, Ed/B-2000-2011 Roe, Bea/C-3000-2012")
