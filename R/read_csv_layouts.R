@@ -1,0 +1,59 @@
+# The column layouts of the CSV and tab-delimited exports, read with fread().
+
+# Tags of the works table, by column of each CSV layout.
+scopus_csv_fields <- c(AU = "Authors", TI = "Title", SO = "Source title", PY = "Year",
+                       TC = "Cited by", DT = "Document Type", DI = "DOI", C1 = "Affiliations",
+                       DE = "Author Keywords", ID = "Index Keywords", AB = "Abstract",
+                       PU = "Publisher", SN = "ISSN", LA = "Language of Original Document",
+                       UT = "EID")
+dimensions_fields <- c(UT = "Publication ID", DI = "DOI", TI = "Title", SO = "Source title",
+                       PY = "PubYear", TC = "Times cited", DT = "Publication Type",
+                       AU = "Authors", AU_UN = "Research Organizations - standardized",
+                       AU_CO = "Country of Research organization",
+                       SC = "Fields of Research (ANZSRC 2020)", AB = "Abstract")
+lens_fields <- c(UT = "Lens ID", TI = "Title", SO = "Source Title", PY = "Publication Year",
+                 TC = "Citing Works Count", DT = "Publication Type", AU = "Author/s",
+                 DI = "DOI", SC = "Fields of Study", DE = "Keywords", AB = "Abstract")
+wos_tab_fields <- character(0)
+
+# A CSV or tab-delimited export: every field as text, the known columns
+# renamed to their tags, the others kept with their names.
+read_csv_export <- function(dec, sep, fields, call = parent.frame()) {
+  lines <- strsplit(substr(dec$head, 1L, 4000L), "\r?\n")[[1L]]
+  skip <- if (length(lines) && grepl("^\"?About the data", lines[1L])) 1L else 0L
+  args <- list(sep = sep, colClasses = "character", na.strings = "", fill = TRUE,
+               check.names = FALSE, strip.white = FALSE, encoding = "UTF-8",
+               skip = skip, showProgress = FALSE, data.table = FALSE,
+               quote = if (sep == "\t") "" else "\"")
+  d <- if (dec$plain) do.call(data.table::fread, c(list(file = dec$file), args))
+       else do.call(data.table::fread, c(list(text = dec$text), args))
+  # the empty column after a trailing separator
+  d <- d[!(names(d) == "" | grepl("^V[0-9]+$", names(d)) & vapply(d, function(v) all(is.na(v)), TRUE))]
+  names(d) <- sub("^\ufeff", "", names(d))
+  if (sep != "\t") {
+    # a quote in a quoted field is written twice; fread keeps both
+    for (j in seq_along(d)) {
+      q <- which(stringi::stri_detect_fixed(d[[j]], "\"\""))
+      if (length(q)) d[[j]][q] <- stringi::stri_replace_all_fixed(d[[j]][q], "\"\"", "\"")
+    }
+  }
+  if (identical(fields, scopus_csv_fields)) d <- scopus_csv_works(d, call = call)
+  have <- fields[fields %in% names(d)]
+  out <- d[have]
+  names(out) <- names(have)
+  rest <- d[setdiff(names(d), c(have, names(out)))]
+  out <- cbind(out, rest)
+  if (identical(fields, wos_tab_fields)) out <- address_fields(wos_addresses(out))
+  else if ("C1" %in% names(out)) out <- address_fields(out)
+  out
+}
+
+# Scopus CSV: the ids and full names of the authors.
+scopus_csv_works <- function(d, call = parent.frame()) {
+  if (!any(c("Author full names", "Author(s) ID") %in% names(d))) return(d)
+  ids <- scopus_author_ids(d[intersect(names(d), c("Author full names", "Author(s) ID"))],
+                           ";", call = call)
+  d$AF <- ids$AF
+  d$AU_ID <- ids$AU_ID
+  d
+}
