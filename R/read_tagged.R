@@ -56,11 +56,22 @@ trim_where_needed <- function(v, spaces_only = FALSE) {
 text_lines <- function(txt) stringi::stri_split_lines1(txt)
 
 # Web of Science plain text: two-letter tags, continuation lines indented
-# by three spaces, each record from PT to ER.  The whole text is rewritten
-# in a few passes so that one read of data.table gives a tag and a value
-# per tagged line: each continuation line joined to the line before at a
-# mark, and a tab after each tag.
-read_wos_plain <- function(txt) {
+# by three spaces, each record from PT to ER.  `x` is the text or the
+# decoded export (decode_export()).  A text of the usual form is read on
+# its bytes (wos_plain_bytes()), any other by wos_plain_lines().
+read_wos_plain <- function(x) {
+  multi <- c("AU", "AF", "BA", "BF", "CA", "C1", "C3", "CR", "EM", "RP")
+  d <- wos_plain_bytes(text_bytes(x), multi)
+  if (is.null(d)) d <- wos_plain_lines(if (is.environment(x)) x$text else x, multi)
+  d <- wos_addresses(d)
+  address_fields(d)
+}
+
+# Web of Science plain text of any form, rewritten in a few passes so that
+# one read of data.table gives a tag and a value per tagged line: each
+# continuation line joined to the line before at a mark, and a tab after
+# each tag.
+wos_plain_lines <- function(txt, multi) {
   mark <- "\u001f"
   txt <- one_line_end(txt)
   if (stringi::stri_detect_fixed(txt, mark))
@@ -73,7 +84,6 @@ read_wos_plain <- function(txt) {
   lines <- tab_lines(txt)
   tag <- lines[[1L]]
   value <- lines[[2L]]
-  multi <- c("AU", "AF", "BA", "BF", "CA", "C1", "C3", "CR", "EM", "RP")
   # the lines of a value joined by "; " in a field of elements, by a space
   # in a text (white space around them is made one space by the cleaning)
   cont <- which(stringi::stri_detect_fixed(value, mark))
@@ -81,9 +91,7 @@ read_wos_plain <- function(txt) {
     value[cont] <- stringi::stri_replace_all_fixed(value[cont], mark,
                                                    ifelse(tag[cont] %in% multi, "; ", " "))
   keep <- !(tag %in% c("FN", "VR", "ER", "EF"))
-  d <- tagged_records(tag, value, tag %in% "PT", keep, multi = multi, spaces_only = spaces_only)
-  d <- wos_addresses(d)
-  address_fields(d)
+  tagged_records(tag, value, tag %in% "PT", keep, multi = multi, spaces_only = spaces_only)
 }
 
 # A text with every line end as "\n" (CR LF, CR and the other breaks of
@@ -157,3 +165,179 @@ eid_of <- function(url) stringi::stri_match_first_regex(url, "eid=([^&]+)")[, 2L
 
 # Which lines hold more than spaces, tabs and line ends.
 has_text <- function(lines) stringi::stri_detect_regex(lines, "[^ \t\r\n]") %in% TRUE
+
+# ---- tagged lines read on the bytes of the text ----------------------------
+
+# The bytes of a text, or of a decoded export (decode_export()): the file's
+# own bytes where they are UTF-8 as they are, else those of its text.
+text_bytes <- function(x) {
+  if (is.environment(x)) {
+    if (!is.null(x$bytes)) return(x$bytes)
+    x <- x$text
+  }
+  charToRaw(enc2utf8(x))
+}
+
+# Whether some byte sequence of `patterns` (hexadecimal strings such as
+# "c285") occurs in the raw vector `bytes`.
+holds_bytes <- function(bytes, patterns) {
+  for (p in patterns) {
+    if (length(grepRaw(as.raw(strtoi(substring(p, seq(1L, nchar(p), 2L), seq(2L, nchar(p), 2L)),
+                                      16L)), bytes, fixed = TRUE)))
+      return(TRUE)
+  }
+  FALSE
+}
+
+# Line breaks other than "\n" and "\r\n", tabs and the byte 0x1f (which
+# join_pieces() puts between cells): a text that holds none of them is
+# read on its bytes.
+odd_breaks <- c("0b", "0c", "09", "1f", "c285", "e280a8", "e280a9")
+
+# The lines of a text held as bytes: the place of the first and last byte
+# of each non-empty line, without its line end ("\n" or "\r\n").  NULL
+# where a "\r" stands other than before "\n".
+byte_lines <- function(bytes) {
+  nl <- grepRaw(as.raw(10L), bytes, fixed = TRUE, all = TRUE)
+  start <- c(1L, nl + 1L)
+  end <- c(nl - 1L, length(bytes))
+  cr <- grepRaw(as.raw(13L), bytes, fixed = TRUE, all = TRUE)
+  if (length(cr)) {
+    if (!all(bytes[cr + 1L] == as.raw(10L))) return(NULL)
+    crlf <- which(bytes[pmax(end, 1L)] == as.raw(13L))
+    end[crlf] <- end[crlf] - 1L
+  }
+  keep <- end >= start
+  list(start = start[keep], end = end[keep])
+}
+
+# `from` moved past the spaces of bytes[from..to] (towards `to`, by `by`,
+# 1 or -1), while it stays within them.
+skip_spaces <- function(bytes, from, to, by = 1L) {
+  sp <- as.raw(32L)
+  at <- which(by * (to - from) >= 0L & bytes[from] == sp)
+  while (length(at)) {
+    from[at] <- from[at] + by
+    at <- at[by * (to[at] - from[at]) >= 0L & bytes[from[at]] == sp]
+  }
+  from
+}
+
+# Which of the places `at` of `bytes` begin (by = 1) or end (by = -1) a
+# white-space character of Unicode other than the ASCII ones (no-break
+# space, U+2000 to U+200A, U+3000, ...); only bytes above 0x7F can.
+wide_space_at <- function(bytes, at, by = 1L) {
+  hit <- logical(length(at))
+  hi <- which(as.integer(bytes[at]) >= 0x80)
+  if (!length(hi)) return(hit)
+  w <- character(length(hi))
+  # the two or three bytes of the character that starts or ends there
+  p <- at[hi]
+  two <- if (by > 0L) cbind(p, p + 1L) else cbind(p - 1L, p)
+  three <- if (by > 0L) cbind(p, p + 1L, p + 2L) else cbind(p - 2L, p - 1L, p)
+  hex <- function(ix) apply(matrix(as.character(bytes[pmax(ix, 1L)]), nrow(ix)), 1L, paste,
+                            collapse = "")
+  h2 <- hex(two)
+  h3 <- hex(three)
+  wide2 <- c("c285", "c2a0")
+  wide3 <- c("e19a80", sprintf("e280%02x", c(0x80:0x8a, 0xa8, 0xa9, 0xaf)), "e2819f", "e38080")
+  hit[hi] <- h2 %in% wide2 | h3 %in% wide3
+  hit
+}
+
+# Pieces of text taken from `bytes` and joined into cells: piece k is
+# bytes[from[k]..to[k]] (none where to < from), in the cell `cell[k]`
+# (cells numbered 1, 2, ... in the order they are to come out; the pieces
+# of a cell in order), after the separator `glue[k]` (1: none, 2: "; ",
+# 3: " ") unless it is its cell's first.  Returns one string per cell,
+# marked UTF-8.  The text must not hold the byte 0x1f.
+join_pieces <- function(bytes, from, to, cell, glue) {
+  o <- order(cell, method = "radix")
+  from <- from[o]
+  to <- to[o]
+  cell <- cell[o]
+  glue <- glue[o]
+  k <- length(cell)
+  if (!k) return(character(0))
+  first <- c(TRUE, cell[-1L] != cell[-k])
+  # separators from the end of the buffer: 0x1f between cells, then "; "
+  # and " "
+  n <- length(bytes)
+  all <- c(bytes, as.raw(c(0x1fL, 0x3bL, 0x20L)))
+  sep_from <- c(n + 1L, n + 2L, n + 3L)[ifelse(first, 1L, glue)]
+  sep_len <- ifelse(first, 1L, c(0L, 2L, 1L)[glue])
+  sep_len[1L] <- 0L
+  len <- pmax(to - from + 1L, 0L)
+  starts <- rbind(sep_from, from)
+  lens <- rbind(sep_len, len)
+  idx <- sequence(as.vector(lens), from = as.vector(starts))
+  txt <- rawToChar(all[idx])
+  Encoding(txt) <- "UTF-8"
+  stringi::stri_split_fixed(txt, "\u001f")[[1L]]
+}
+
+# Web of Science plain text read on its bytes, where it has the usual form:
+# "\n" line ends, no tabs, every line a two-letter tag and a space (or the
+# tag alone), or a continuation indented by two or three spaces.  Gives the
+# table of tagged_records(), or NULL for any other text (which the general
+# reader takes).
+wos_plain_bytes <- function(bytes, multi) {
+  if (!length(bytes) || bytes[1L] %in% as.raw(c(10L, 32L)) || holds_bytes(bytes, odd_breaks))
+    return(NULL)
+  ln <- byte_lines(bytes)
+  if (is.null(ln)) return(NULL)
+  s <- ln$start
+  e <- ln$end
+  sp <- as.raw(32L)
+  cont <- bytes[s] == sp & bytes[s + 1L] == sp
+  lead <- which(!cont)
+  ts <- s[lead]
+  te <- e[lead]
+  if (!all(te - ts == 1L | te - ts >= 2L & bytes[ts + 2L] == sp)) return(NULL)
+  code <- as.integer(bytes[ts]) * 256L + as.integer(bytes[ts + 1L])
+  codes <- unique(code)
+  if (any(codes >= 0x8000L | codes %% 256L >= 0x80L)) return(NULL)
+  tag_names <- vapply(codes, function(x) rawToChar(as.raw(c(x %/% 256L, x %% 256L))), "")
+  tag <- tag_names[match(code, codes)]
+  rec <- cumsum(tag == "PT")
+  ok <- rec > 0L & !(tag %in% c("FN", "VR", "ER", "EF"))
+  # the continuations of each tag line, and the last of them
+  owner <- cumsum(!cont)[cont]
+  cs <- s[cont] + ifelse(bytes[s[cont] + 2L] == sp & e[cont] - s[cont] >= 2L, 3L, 2L)
+  ce <- e[cont]
+  ncont <- tabulate(owner, length(lead))
+  last_cont <- c(owner[-1L] != owner[-length(owner)], TRUE)
+  # values trimmed of spaces at their ends: the start of the tag line's
+  # own text, the end of its last piece
+  vs <- skip_spaces(bytes, ts + 3L, te)
+  ve <- te
+  alone <- ncont == 0L
+  ve[alone] <- skip_spaces(bytes, te[alone], vs[alone], -1L)
+  ce[last_cont] <- skip_spaces(bytes, ce[last_cont], cs[last_cont], -1L)
+  # a value that trimming would reach into a second line, or that begins
+  # or ends with other white space, is left to the general reader
+  if (any(!alone & vs > te) || any(ce[last_cont] < cs[last_cont])) return(NULL)
+  if (any(wide_space_at(bytes, vs[vs <= ve])) || any(wide_space_at(bytes, ve[vs <= ve], -1L)) ||
+      any(wide_space_at(bytes, ce[last_cont], -1L)))
+    return(NULL)
+  # the cells: one per tag and record, columns in the order tags appear
+  tags <- unique(tag[ok])
+  col <- match(tag, tags)
+  m <- max(rec, 0L)
+  cell_of <- (col - 1L) * m + rec
+  glue <- ifelse(tag %in% multi, 2L, 3L)
+  keep_c <- ok[owner]
+  from <- c(vs[ok], cs[keep_c])
+  to <- c(ve[ok], ce[keep_c])
+  # pieces in the order of the file within each cell
+  line <- c(lead[ok], which(cont)[keep_c])
+  o <- order(line, method = "radix")
+  cell <- c(cell_of[ok], cell_of[owner][keep_c])[o]
+  cells <- join_pieces(bytes, from[o], to[o], cell, c(glue[ok], glue[owner][keep_c])[o])
+  present <- unique(cell)
+  cols <- rep(NA_character_, m * length(tags))
+  cols[sort(present)] <- cells
+  out <- lapply(seq_along(tags), function(j) cols[(j - 1L) * m + seq_len(m)])
+  names(out) <- tags
+  as.data.frame(out, stringsAsFactors = FALSE, optional = TRUE)
+}

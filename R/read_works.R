@@ -208,7 +208,7 @@ read_export <- function(file, format = NULL, notes = NULL, call = parent.frame()
   else if (nzchar(dec$note))
     message(sprintf("%s:%s", basename(file), dec$note))
   works <- switch(fmt,
-                  wos_plain = read_wos_plain(dec$text),
+                  wos_plain = read_wos_plain(dec),
                   wos_tab = read_csv_export(dec, "\t", wos_tab_fields, call = call),
                   wos_bib = read_bibtex(dec$text, "wos"),
                   scopus_bib = read_bibtex(dec$text, "scopus"),
@@ -229,7 +229,7 @@ read_export <- function(file, format = NULL, notes = NULL, call = parent.frame()
 # The text of a file as one UTF-8 string: a byte-order mark dropped, UTF-16
 # converted, text that is not valid UTF-8 read as Windows-1252 (Latin-1).
 # `plain` says the bytes were UTF-8 as they are (so that readers of files
-# may read the file itself).  An environment: `head` holds at least the
+# may read the file itself, and `bytes` holds them).  An environment: `head` holds at least the
 # first 20,000 characters (enough to tell the format), `text` the whole
 # text, made from the bytes only when it is asked for.
 decode_export <- function(file, call = parent.frame()) {
@@ -270,6 +270,7 @@ decode_export <- function(file, call = parent.frame()) {
     Encoding(x) <- "UTF-8"
     x
   }
+  dec$bytes <- bytes
   delayedAssign("text", utf8(bytes), assign.env = dec)
   # the first lines, up to a line end (which no character of UTF-8 holds)
   head <- NULL
