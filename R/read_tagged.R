@@ -306,7 +306,7 @@ wos_plain_bytes <- function(bytes, multi) {
   cs <- s[cont] + ifelse(bytes[s[cont] + 2L] == sp & e[cont] - s[cont] >= 2L, 3L, 2L)
   ce <- e[cont]
   ncont <- tabulate(owner, length(lead))
-  last_cont <- c(owner[-1L] != owner[-length(owner)], TRUE)
+  last_cont <- c(owner[-1L] != owner[-length(owner)], TRUE)[seq_along(owner)]
   # values trimmed of spaces at their ends: the start of the tag line's
   # own text, the end of its last piece
   vs <- skip_spaces(bytes, ts + 3L, te)

@@ -1,0 +1,70 @@
+# The tagged-line readers: Web of Science plain text of the usual form is
+# read on its bytes; any other text by the general line reader.  The two
+# are independent readings of one format, so on every text that the byte
+# reader takes they must give the same table.
+
+wos_multi <- c("AU", "AF", "BA", "BF", "CA", "C1", "C3", "CR", "EM", "RP")
+
+# one record with the quirks a byte reader can get wrong: spaces at the
+# ends of values and after the tag, continuations indented by two, three
+# and four spaces, an empty continuation inside a value, a tag repeated in
+# a record, tags without a value, non-ASCII text and a no-break space
+# inside a value
+quirky_record <- function(ut, name = "Smith") {
+  c("PT J", paste0("AU ", name, ", J "), "   Doe, Jane", "    Four, Spaces", "  Two, Spaces",
+    "AF  Smith, John", "   ", "   Doe, Jane  ", "TI A title", "   over two lines  ",
+    "TI and a second TI line", "SO J\u00a0OF THINGS", "DI", "PY ", "ZZ \u00fcn\u00efc\u00f6d\u00e9 \u00e9",
+    "C1 [Smith, J] Univ A, City, Country.", "   [Doe, J] Univ B, Town, Land.", "TC 3",
+    paste0("UT WOS:", ut), "ER")
+}
+
+as_text <- function(lines, eol = "\n") enc2utf8(paste0(paste(lines, collapse = eol), eol))
+
+test_that("the byte reader gives the general reader's table on texts of the usual form", {
+  fixture_lines <- readLines(test_path("fixtures", "exports", "wos.txt"), encoding = "UTF-8")
+  body <- c("FN Clarivate Analytics Web of Science", "VR 1.0", "XX before any record",
+            quirky_record(1), "", "", quirky_record(2, "M\u00fcller"), "EF")
+  cases <- list(
+    lf = as_text(body),
+    crlf = as_text(body, "\r\n"),
+    no_final_line_end = sub("\n$", "", as_text(body)),
+    fixture = as_text(fixture_lines),
+    fixture_crlf = as_text(fixture_lines, "\r\n"),
+    no_record = as_text(c("FN Clarivate Analytics Web of Science", "VR 1.0", "EF"))
+  )
+  for (nm in names(cases)) {
+    txt <- cases[[nm]]
+    fast <- ZARVO:::wos_plain_bytes(charToRaw(txt), wos_multi)
+    expect_false(is.null(fast), info = nm)
+    expect_identical(fast, ZARVO:::wos_plain_lines(txt, wos_multi), info = nm)
+  }
+})
+
+test_that("texts of any other form are left to the general reader", {
+  body <- c("FN Clarivate Analytics Web of Science", "VR 1.0", quirky_record(1), "EF")
+  edit <- function(from, to) as_text(sub(from, to, body, fixed = TRUE))
+  cases <- list(
+    tab = edit("A title", "A\ttitle"),
+    lone_cr = edit("A title", "A\rtitle"),
+    form_feed = edit("A title", "A\ftitle"),
+    line_separator = edit("A title", "A\u2028title"),
+    mark = edit("A title", "A\u001ftitle"),
+    # values that trimming would reach into a second line, or that end in
+    # a no-break space or begin with an ideographic space
+    blank_last_line = edit("   Doe, Jane  ", "   Doe, Jane\n   "),
+    empty_first_line = edit("AF  Smith, John", "AF  \n   Smith, John"),
+    nbsp_end = edit("TI and a second TI line", "TI and a second TI line\u00a0"),
+    wide_start = edit("TI and a second", "TI \u3000and a second"),
+    # lines that are no tag and no continuation
+    one_letter = edit("TC 3", "TC 3\nX"),
+    long_tag = edit("TC 3", "TC 3\nABC def"),
+    indented_start = paste0("   ", as_text(body))
+  )
+  for (nm in names(cases))
+    expect_null(ZARVO:::wos_plain_bytes(charToRaw(cases[[nm]]), wos_multi), info = nm)
+  # and read_works() reads them as before
+  f <- tempfile(fileext = ".txt")
+  writeBin(charToRaw(cases$nbsp_end), f)
+  M <- suppressMessages(read_works(f))
+  expect_identical(M$TI, "A title over two lines and a second TI line")
+})
