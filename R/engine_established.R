@@ -76,15 +76,19 @@ batch_rational_h <- function(lay) {
   h + 1 - lack / (2 * h + 1)
 }
 
-batch_tapered <- function(lay) {
-  # item of rank j with c citations: its i-th citation scores 1 / (2 max(i, j) - 1),
-  # so the item scores min(c, j) / (2j - 1) + sum_{i = j + 1}^{c} 1 / (2i - 1),
-  # and sum_{i = 1}^{m} 1 / (2i - 1) = (digamma(m + 1/2) - digamma(1/2)) / 2
-  j <- lay$rank
-  cc <- floor(lay$x)
-  score <- pmin(cc, j) / (2 * j - 1)
+batch_tapered <- function(lay) group_sum(tapered_scores(lay$x, lay$rank), lay)
+
+# The tapered scores of items with counts x at ranks j.  The item of rank j
+# with c citations: its i-th citation scores 1 / (2 max(i, j) - 1), so the
+# item scores min(c, j) / (2j - 1) + sum_{i = j + 1}^{c} 1 / (2i - 1), and
+# sum_{i = 1}^{m} 1 / (2i - 1) = (digamma(m + 1/2) - digamma(1/2)) / 2
+tapered_scores <- function(x, j) {
+  cc <- floor(x)
   beyond <- which(cc > j)
-  score[beyond] <- score[beyond] +
-    (digamma(cc[beyond] + 0.5) - digamma(j[beyond] + 0.5)) / 2
-  group_sum(score, lay)
+  low <- cc # min(c, j), without the cost of pmin() on short records
+  low[beyond] <- j[beyond]
+  score <- low / (2 * j - 1)
+  if (length(beyond))
+    score[beyond] <- score[beyond] + (digamma(cc[beyond] + 0.5) - digamma(j[beyond] + 0.5)) / 2
+  score
 }

@@ -1,38 +1,51 @@
-# The established Hirsch-type indices of one record: each is the formula of
-# engine_established.R on the layout of that record alone.
+# The established Hirsch-type indices of one record: the formulas of
+# engine_established.R written out for a single sorted record, each reading
+# only the leading items it depends on, and adding as the engine adds (in
+# double precision, from the most cited item on), so that both give the
+# same doubles.
+
+# The h-index of a prepared record, from the items it can reach.
+record_h <- function(x) {
+  if (length(x) > 1024L) x <- index_reach(x)
+  .C(C_index_h_log, x, length(x), double(1L), NAOK = TRUE)[[3L]]
+}
+
+# The sum of v in double precision, from left to right, as rowsum() adds
+# the items of a record in the engine: a loop up to a few hundred values,
+# where rowsum()'s own checks would cost more, and rowsum() beyond.
+seq_sum <- function(v) {
+  if (length(v) > 256L) return(rowsum(v, rep.int(1L, length(v)), reorder = FALSE)[1L])
+  s <- 0
+  for (a in v) s <- s + a
+  s
+}
+
+# The h-core sum in units of the largest count, where the sum itself
+# overflows (counts near the largest double): f(scaled sum, x_1, h) gives the
+# index from it, with nothing that overflows.
+core_scaled1 <- function(x, h, f) f(seq_sum(x[seq_len(h)] / x[1L]), x[1L], h)
 
 # The tapered h-index of one sorted record, over blocks of items, so that
 # its temporaries stay small for records of any length.
 tapered_one <- function(x) {
   n <- length(x)
   block <- 2^20
+  if (n <= block) return(seq_sum(tapered_scores(x, seq_len(n))))
   total <- 0
   for (s in seq.int(1, by = block, length.out = ceiling(n / block))) {
     e <- min(n, s + block - 1)
-    lay <- list(x = x[s:e], rank = s:e, gid = rep.int(1L, e - s + 1), starts = 0L,
-                sizes = e - s + 1, m = 1L)
-    total <- total + batch_tapered(lay)
+    total <- total + seq_sum(tapered_scores(x[s:e], s:e))
   }
   total
 }
 
-# Shared body of the single-record functions of x alone.  `lead` gives the
-# number of leading items the index depends on, from the sorted record and
-# its h-index; the layout holds those alone, so that long records need no
-# temporaries of their full length.
-one_record <- function(x, na.rm, f, lead = NULL, call = parent.frame()) {
-  x <- prepare_record(x, na.rm, call = call)
-  if (is.null(x)) return(NA_real_)
-  if (is.null(lead)) return(f(single_layout(x)))
-  n <- length(x)
-  core <- index_reach(x)
-  h <- .C(C_index_h_log, core, length(core), out = double(1L), NAOK = TRUE)$out
-  k <- min(n, lead(x, h))
-  lay <- single_layout(if (k < n) x[seq_len(k)] else x, h)
-  f(lay)
+# The count of the leading items j with x_j >= need(j), for a need that
+# grows with j beyond x_1 after at most `lead` items.
+leading_count <- function(x, lead, need) {
+  k <- min(length(x), lead)
+  j <- seq_len(k)
+  as.double(sum(x[j] >= need(j)))
 }
-# the h-core and the item after it
-lead_core <- function(x, h) h + 1
 
 #' Indices of the h-core and of Hirsch type
 #'
@@ -144,32 +157,57 @@ NULL
 
 #' @rdname established-indices
 #' @export
-e_index <- function(x, na.rm = FALSE) one_record(x, na.rm, batch_e, lead_core)
+e_index <- function(x, na.rm = FALSE) {
+  x <- prepare_record(x, na.rm)
+  if (is.null(x)) return(NA_real_)
+  h <- record_h(x)
+  s <- seq_sum(x[seq_len(h)])
+  if (is.finite(s)) return(sqrt(max(s - h^2, 0)))
+  core_scaled1(x, h, function(sum, top, h) sqrt(top) * sqrt(max(sum - h^2 / top, 0)))
+}
 
 #' @rdname established-indices
 #' @export
 hg_index <- function(x, na.rm = FALSE) {
   x <- prepare_record(x, na.rm)
   if (is.null(x)) return(NA_real_)
-  x <- index_reach(x)
+  if (length(x) > 1024L) x <- index_reach(x)
   n <- length(x)
-  g <- .C(C_index_g, x, n, out = double(1L), NAOK = TRUE)$out
-  sqrt(.C(C_index_h_log, x, n, out = double(1L), NAOK = TRUE)$out * g)
+  g <- .C(C_index_g, x, n, double(1L), NAOK = TRUE)[[3L]]
+  sqrt(.C(C_index_h_log, x, n, double(1L), NAOK = TRUE)[[3L]] * g)
 }
 
 #' @rdname established-indices
 #' @export
-a_index <- function(x, na.rm = FALSE) one_record(x, na.rm, batch_a, lead_core)
+a_index <- function(x, na.rm = FALSE) {
+  x <- prepare_record(x, na.rm)
+  if (is.null(x)) return(NA_real_)
+  h <- record_h(x)
+  if (h == 0) return(0)
+  s <- seq_sum(x[seq_len(h)])
+  if (is.finite(s)) return(s / h)
+  core_scaled1(x, h, function(sum, top, h) sum / h * top)
+}
 
 #' @rdname established-indices
 #' @export
-r_index <- function(x, na.rm = FALSE) one_record(x, na.rm, batch_r, lead_core)
+r_index <- function(x, na.rm = FALSE) {
+  x <- prepare_record(x, na.rm)
+  if (is.null(x)) return(NA_real_)
+  h <- record_h(x)
+  s <- seq_sum(x[seq_len(h)])
+  if (is.finite(s)) return(sqrt(s))
+  core_scaled1(x, h, function(sum, top, h) sqrt(sum) * sqrt(top))
+}
 
 #' @rdname established-indices
 #' @export
 h2_index <- function(x, na.rm = FALSE) {
+  x <- prepare_record(x, na.rm)
+  if (is.null(x)) return(NA_real_)
   # x_j >= j^2 needs j <= sqrt(x_1)
-  one_record(x, na.rm, batch_h2, function(x, h) if (length(x)) floor(sqrt(x[1L])) + 1 else 0)
+  if (!length(x)) return(0)
+  leading_count(x, floor(sqrt(x[1L])) + 1, function(j) j^2)
 }
 
 #' @rdname established-indices
@@ -184,8 +222,11 @@ i_index <- function(x, k = 10, na.rm = FALSE) {
 #' @rdname established-indices
 #' @export
 w_index <- function(x, na.rm = FALSE) {
+  x <- prepare_record(x, na.rm)
+  if (is.null(x)) return(NA_real_)
   # x_j >= 10 j needs j <= x_1 / 10
-  one_record(x, na.rm, batch_w, function(x, h) if (length(x)) floor(x[1L] / 10) + 1 else 0)
+  if (!length(x)) return(0)
+  leading_count(x, floor(x[1L] / 10) + 1, function(j) 10 * j)
 }
 
 #' @rdname established-indices
@@ -199,11 +240,33 @@ maxprod <- function(x, na.rm = FALSE) {
 
 #' @rdname established-indices
 #' @export
-real_h_index <- function(x, na.rm = FALSE) one_record(x, na.rm, batch_real_h, lead_core)
+real_h_index <- function(x, na.rm = FALSE) {
+  x <- prepare_record(x, na.rm)
+  if (is.null(x)) return(NA_real_)
+  h <- record_h(x)
+  if (h == 0) return(0)
+  xh <- x[h]
+  xh1 <- if (h < length(x)) x[h + 1] else 0 # h = n: an uncited item follows
+  # h plus a fraction below 1 (see batch_real_h()), the largest double
+  # below h + 1 where the fraction rounds up to 1
+  out <- h + (xh - h) / (1 + xh - xh1)
+  if (out >= h + 1) (h + 1) * (1 - .Machine$double.eps / 2) else out
+}
 
 #' @rdname established-indices
 #' @export
-rational_h_index <- function(x, na.rm = FALSE) one_record(x, na.rm, batch_rational_h, lead_core)
+rational_h_index <- function(x, na.rm = FALSE) {
+  x <- prepare_record(x, na.rm)
+  if (is.null(x)) return(NA_real_)
+  h <- record_h(x)
+  n <- length(x)
+  # citations the first h + 1 items still lack to reach h + 1 each; an item
+  # h + 1 that does not exist lacks all of them
+  lack <- h + 1 - x[seq_len(min(n, h + 1))]
+  lack[lack < 0] <- 0
+  lack <- seq_sum(lack) + (h + 1) * (n < h + 1)
+  h + 1 - lack / (2 * h + 1)
+}
 
 #' @rdname established-indices
 #' @export

@@ -26,13 +26,27 @@
 #' rp_index(x, Inf) # 3, the h-index here
 #' @export
 rp_index <- function(x, p = 2, na.rm = FALSE) {
-  p <- check_p(p)
+  if (!missing(p)) p <- check_p(p)
   x <- prepare_record(x, na.rm)
   if (is.null(x)) return(NA_real_)
+  if (length(x) > 1024L) x <- rp_reach(x, p)
   if (p == Inf)
-    .C(C_index_rp_infinite, x, length(x), out = double(1L), NAOK = TRUE)$out
+    .C(C_index_rp_infinite, x, length(x), double(1L), NAOK = TRUE)[[3L]]
   else
-    .C(C_index_rp_finite, x, length(x), p, out = double(1L), NAOK = TRUE)$out
+    .C(C_index_rp_finite, x, length(x), p, double(1L), NAOK = TRUE)[[4L]]
+}
+
+# The leading items of a sorted record that its r_p-index can reach.  For
+# p = Inf the h-core and the item after it: h <= x_1, so floor(x_1) + 1
+# items hold both.  For finite p the running minimum R of i^p + x_(i+1)^p is at most x_1^p once
+# i = 0 is seen, and it starts from n^p >= x_1^p, so it is x_1^p then
+# whatever n is; an item at a position i >= x_1 adds i^p >= x_1^p >= R and
+# lowers nothing, so that the first ceiling(x_1) + 1 items give the same
+# minimum as the whole record.  (The one item beyond the bound keeps i^p
+# clear of x_1^p by more than the rounding of pow() where p >= 1e-4.)
+rp_reach <- function(x, p) {
+  k <- if (p == Inf) floor(x[1L]) + 1 else if (p >= 1e-4) ceiling(x[1L]) + 1 else Inf
+  if (k < length(x)) x[seq_len(k)] else x
 }
 
 #' The l_p-index
@@ -92,27 +106,44 @@ rp_index <- function(x, p = 2, na.rm = FALSE) {
 #' lp_index(c(5, 4, 3, 2, 1), Inf)
 #' @export
 lp_index <- function(x, p = 2, na.rm = FALSE) {
-  p <- check_p(p)
+  if (!missing(p)) p <- check_p(p)
   x <- prepare_record(x, na.rm)
   if (is.null(x)) return(c(a = NA_real_, b = NA_real_))
   n <- length(x)
-  if (p == Inf) {
-    out <- linf_sorted(x, n)
-  } else {
-    out <- lp_finite(x, n, p)
-  }
-  c(a = out[1L], b = out[2L])
+  out <- if (p == Inf) linf_sorted(x, n) else lp_finite(x, n, p)
+  names(out) <- c("a", "b")
+  out
 }
 
 # The l_infinity rectangle of a sorted record; the areas k x_(k) are
 # compared in the units of the largest count where they would overflow.
+# The uncited items at the end have the area 0, which never beats x_1 > 0,
+# so the routine reads the cited ones alone.
 linf_sorted <- function(x, n) {
-  if (n > 0L && isTRUE(x[1L] > .Machine$double.xmax / n)) {
+  scale <- n > 0L && isTRUE(x[1L] > .Machine$double.xmax / n)
+  if (n > 1024L && x[n] == 0 && x[1L] > 0) {
+    n <- cited_items(x, n)
+    x <- x[seq_len(n)]
+  }
+  if (scale) {
     top <- x[1L]
-    out <- .C(C_index_lp_infinite, x / top, n, out = double(2L), NAOK = TRUE)$out
+    out <- .C(C_index_lp_infinite, x / top, n, double(2L), NAOK = TRUE)[[3L]]
     return(c(out[1L], out[2L] * top))
   }
-  .C(C_index_lp_infinite, x, n, out = double(2L), NAOK = TRUE)$out
+  .C(C_index_lp_infinite, x, n, double(2L), NAOK = TRUE)[[3L]]
+}
+
+# The number of positive counts of a sorted record of n >= 1 non-negative
+# counts, a prefix of it, by bisection.
+cited_items <- function(x, n) {
+  if (x[n] > 0) return(n)
+  lo <- 0L # x[lo] > 0, or lo = 0
+  hi <- n  # x[hi] == 0
+  while (hi - lo > 1L) {
+    mid <- lo + (hi - lo) %/% 2L
+    if (x[mid] > 0) lo <- mid else hi <- mid
+  }
+  lo
 }
 
 # Do the routine's powers, and the products of two of them, stay normal
@@ -127,24 +158,35 @@ lp_in_range <- function(p, n, top, low) {
 # its powers stay normal doubles, on the counts divided by the largest one
 # where only the counts take them out of range, and on the log scale
 # otherwise.
+#
+# The routine reads the cited items alone when the record ends in uncited
+# ones: the first of them, at position z, stands for the corner (z, 0), the
+# same point as the end (n, 0) of the shorter record, and every later one
+# continues its level.  The top level must end above 0 for that (x_1 above
+# the tolerance 1e-9), or it would run on to n.
 lp_finite <- function(x, n, p, call = parent.frame()) {
   top <- x[1L]
-  if (!isTRUE(top > 0))
-    return(.C(C_index_lp_finite, x, n, p, integer(n + 1L), out = double(2L), NAOK = TRUE)$out)
-  low <- x[x > 0]
-  low <- low[length(low)]
+  if (!(n > 0L && top > 0))
+    return(.C(C_index_lp_finite, x, n, p, integer(n + 1L), double(2L), NAOK = TRUE)[[5L]])
+  z <- if (x[n] > 0) n else cited_items(x, n)
+  low <- x[z]
+  m <- n
+  if (z < n && top - 1e-9 > 0) m <- z
+  cited <- if (m < n) x[seq_len(m)] else x
   out <- if (lp_in_range(p, n, top, low)) {
-    .C(C_index_lp_finite, x, n, p, integer(n + 1L), out = double(2L), NAOK = TRUE)$out
+    .C(C_index_lp_finite, cited, m, p, integer(m + 1L), double(2L), NAOK = TRUE)[[5L]]
   } else if (lp_in_range(p, n, 1, low / top)) {
-    r <- .C(C_index_lp_finite, x / top, n, p, integer(n + 1L), out = double(2L),
-            NAOK = TRUE)$out
+    r <- .C(C_index_lp_finite, cited / top, m, p, integer(m + 1L), double(2L),
+            NAOK = TRUE)[[5L]]
     c(r[1L], r[2L] * top)
   }
-  if (is.null(out) || !all(is.finite(out))) out <- lp_log_scale(x, n, p)
-  if (!all(is.finite(out))) {
-    warn_arg("the l_p-index for p = ", format(p), " is beyond the range of double precision; ",
-             "NA returned", call = call)
-    out <- c(NA_real_, NA_real_)
+  if (is.null(out) || !all(is.finite(out))) {
+    out <- lp_log_scale(x, n, p)
+    if (!all(is.finite(out))) {
+      warn_arg("the l_p-index for p = ", format(p), " is beyond the range of double precision; ",
+               "NA returned", call = call)
+      out <- c(NA_real_, NA_real_)
+    }
   }
   out
 }

@@ -33,9 +33,9 @@ h_index <- function(x, method = c("binary", "scan"), na.rm = FALSE) {
   if (is.null(x)) return(NA_real_)
   if (length(x) > 1024L) x <- index_reach(x)
   if (scan)
-    .C(C_index_h, x, length(x), out = double(1L), NAOK = TRUE)$out
+    .C(C_index_h, x, length(x), double(1L), NAOK = TRUE)[[3L]]
   else
-    .C(C_index_h_log, x, length(x), out = double(1L), NAOK = TRUE)$out
+    .C(C_index_h_log, x, length(x), double(1L), NAOK = TRUE)[[3L]]
 }
 
 #' The g-index
@@ -60,7 +60,7 @@ g_index <- function(x, na.rm = FALSE) {
   x <- prepare_record(x, na.rm)
   if (is.null(x)) return(NA_real_)
   if (length(x) > 1024L) x <- index_reach(x)
-  .C(C_index_g, x, length(x), out = double(1L), NAOK = TRUE)$out
+  .C(C_index_g, x, length(x), double(1L), NAOK = TRUE)[[3L]]
 }
 
 # The leading items of a sorted record that its h- and g-index can reach.
@@ -96,5 +96,5 @@ index_reach <- function(x) {
 s_statistic <- function(x, na.rm = FALSE) {
   x <- prepare_record(x, na.rm, nonneg = FALSE)
   if (is.null(x)) return(NA_real_)
-  .C(C_Sstat2, x, length(x), out = double(1L), NAOK = TRUE)$out
+  .C(C_Sstat2, x, length(x), double(1L), NAOK = TRUE)[[3L]]
 }

@@ -106,9 +106,12 @@ not_numeric <- function(x, arg, call = parent.frame()) {
 # then its two ends for infinite and negative counts.
 prepare_record <- function(x, na.rm = FALSE, nonneg = TRUE, arg = "x", call = parent.frame()) {
   # check_counts_type() written out: on this path, taken by every index
-  # function, a closure call costs a third of the .C call on short records
-  if (is.logical(x) && !is.object(x) && all(is.na(x))) storage.mode(x) <- "double"
-  if (!is.numeric(x) || is.object(x) && inherits(x, "factor")) not_numeric(x, arg, call = call)
+  # function, a closure call costs a third of the .C call on short records;
+  # a plain double vector, the common case, passes one test
+  if (!is.double(x) || is.object(x)) {
+    if (is.logical(x) && !is.object(x) && all(is.na(x))) storage.mode(x) <- "double"
+    if (!is.numeric(x) || is.object(x) && inherits(x, "factor")) not_numeric(x, arg, call = call)
+  }
   n <- length(x)
   if (n > 2147483647)
     stop_arg(arg, " must have at most 2^31 - 1 elements", call = call)
@@ -279,6 +282,10 @@ check_nn <- function(nn, call = parent.frame()) {
 }
 
 check_p <- function(p, arg = "p", call = parent.frame()) {
+  # the common case, a plain positive double, without the closures of
+  # check_number(): they cost more than the .C call of a short record
+  if (is.double(p) && length(p) == 1L && !is.object(p) && !is.na(p) && p > 0)
+    return(as.double(p))
   check_number(p, arg, "a single positive number or Inf", function(v) v > 0, call = call)
 }
 
