@@ -117,15 +117,8 @@ lp_index <- function(x, p = 2, na.rm = FALSE) {
 
 # The l_infinity rectangle of a sorted record; the areas k x_(k) are
 # compared in the units of the largest count where they would overflow.
-# The uncited items at the end have the area 0, which never beats x_1 > 0,
-# so the routine reads the cited ones alone.
 linf_sorted <- function(x, n) {
-  scale <- n > 0L && isTRUE(x[1L] > .Machine$double.xmax / n)
-  if (n > 1024L && x[n] == 0 && x[1L] > 0) {
-    n <- cited_items(x, n)
-    x <- x[seq_len(n)]
-  }
-  if (scale) {
+  if (n > 0L && isTRUE(x[1L] > .Machine$double.xmax / n)) {
     top <- x[1L]
     out <- .C(C_index_lp_infinite, x / top, n, double(2L), NAOK = TRUE)[[3L]]
     return(c(out[1L], out[2L] * top))
@@ -136,7 +129,7 @@ linf_sorted <- function(x, n) {
 # The number of positive counts of a sorted record of n >= 1 non-negative
 # counts, a prefix of it, by bisection.
 cited_items <- function(x, n) {
-  if (x[n] > 0) return(n)
+  if (n <= 256L) return(sum(x > 0))
   lo <- 0L # x[lo] > 0, or lo = 0
   hi <- n  # x[hi] == 0
   while (hi - lo > 1L) {
@@ -151,32 +144,26 @@ cited_items <- function(x, n) {
 # low?  Below p = 1e-4 the powers all lie within p log(n x) of 1 and their
 # differences keep fewer than 12 digits.
 lp_in_range <- function(p, n, top, low) {
-  p >= 1e-4 && p * (log(n) + max(log(top), 0)) < 700 && p * min(log(low), 0) > -700
+  # max(log(top), 0) and min(log(low), 0), without the logs that give 0
+  p >= 1e-4 && p * (if (top > 1) log(n) + log(top) else log(n)) < 700 &&
+    (low >= 1 || p * log(low) > -700)
 }
 
 # The l_p-index for finite p of a sorted record: the native routine where
 # its powers stay normal doubles, on the counts divided by the largest one
 # where only the counts take them out of range, and on the log scale
 # otherwise.
-#
-# The routine reads the cited items alone when the record ends in uncited
-# ones: the first of them, at position z, stands for the corner (z, 0), the
-# same point as the end (n, 0) of the shorter record, and every later one
-# continues its level.  The top level must end above 0 for that (x_1 above
-# the tolerance 1e-9), or it would run on to n.
+# The smallest positive count is found by bisection, the record being
+# sorted: a pass over a long record would cost as much as the routine.
 lp_finite <- function(x, n, p, call = parent.frame()) {
   top <- x[1L]
   if (!(n > 0L && top > 0))
     return(.C(C_index_lp_finite, x, n, p, integer(n + 1L), double(2L), NAOK = TRUE)[[5L]])
-  z <- if (x[n] > 0) n else cited_items(x, n)
-  low <- x[z]
-  m <- n
-  if (z < n && top - 1e-9 > 0) m <- z
-  cited <- if (m < n) x[seq_len(m)] else x
+  low <- x[if (x[n] > 0) n else cited_items(x, n)]
   out <- if (lp_in_range(p, n, top, low)) {
-    .C(C_index_lp_finite, cited, m, p, integer(m + 1L), double(2L), NAOK = TRUE)[[5L]]
+    .C(C_index_lp_finite, x, n, p, integer(n + 1L), double(2L), NAOK = TRUE)[[5L]]
   } else if (lp_in_range(p, n, 1, low / top)) {
-    r <- .C(C_index_lp_finite, cited / top, m, p, integer(m + 1L), double(2L),
+    r <- .C(C_index_lp_finite, x / top, n, p, integer(n + 1L), double(2L),
             NAOK = TRUE)[[5L]]
     c(r[1L], r[2L] * top)
   }

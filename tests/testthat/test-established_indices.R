@@ -109,3 +109,23 @@ test_that("ties at the h-core boundary do not depend on the order of the items",
     expect_identical(impact(d$x[o], by = d$g[o], authors = d$a[o]), want)
   }
 })
+
+test_that("the single-record functions give the engine's doubles", {
+  # each function adds as the engine does, so that fractional counts, where
+  # the order of the additions shows, give the same doubles; records longer
+  # than the loops of the short path, and counts whose h-core sum overflows
+  set.seed(29)
+  frac <- lapply(c(3, 10, 40, 300, 2000), function(n) 4 * (runif(n)^(-1 / 1.3) - 1))
+  recs <- c(frac, lapply(frac, floor), list(numeric(0), 0, 0.4, c(3, 3, 3), rep(700.5, 600),
+            c(.Machine$double.xmax, 1e308, 5, 2), c(1e308, 1e308, 1)))
+  ns <- asNamespace("ZARVO")
+  engine <- list(e = "batch_e", a = "batch_a", r = "batch_r", h2 = "batch_h2", w = "batch_w",
+                 real_h = "batch_real_h", rational_h = "batch_rational_h",
+                 tapered_h = "batch_tapered")
+  for (x in recs) {
+    lay <- ns$single_layout(desc(x))
+    for (nm in names(engine))
+      expect_identical(batch_funs[[nm]](sample(x)), ns[[engine[[nm]]]](lay),
+                       label = sprintf("%s, n = %d, x_1 = %g", nm, length(x), max(0, x)))
+  }
+})

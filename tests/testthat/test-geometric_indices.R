@@ -157,3 +157,35 @@ test_that("l_p stays exact for large and small p and long records", {
   # a single item at any p
   expect_equal(lp_index(4.4, 1000), c(a = 1, b = 4.4))
 })
+
+test_that("long records give the routines' results on the whole record", {
+  # r_p reads the items up to x_1, l_p finds the smallest positive count by
+  # bisection: records far longer than x_1, with x_1 just below a whole
+  # number, below 1 and below the level tolerance 1e-9, ending in uncited
+  # items (-0 among them) or not
+  n <- 3000
+  set.seed(17)
+  heavy <- sort(4 * (runif(n)^(-1 / 1.2) - 1), decreasing = TRUE)
+  cases <- list(
+    c(5 - 1e-11, rep(1, n)), c(37.5, rep(2, n), rep(0, 2000)), rep(0.5, n),
+    c(0.5, rep(0, n)), c(5e-10, rep(0, n)), c(2e-9, rep(1e-9, 1500), rep(0, 2000)),
+    c(40, rep(3, n), rep(-0, 10)), heavy, c(floor(heavy), rep(0, 500)), c(n / 2, rep(0, n))
+  )
+  for (x in cases) for (p in c(2, 1, 0.5, 1e-3, 5e-5, 60, Inf)) {
+    lab <- sprintf("x_1 = %g, n = %d, p = %g", x[1], length(x), p)
+    r <- if (p == Inf) native1("index_rp_infinite", x)
+         else native1("index_rp_finite", x, as.double(p))
+    expect_identical(rp_index(sample(x), p), r, label = lab)
+    # l_p where the routine's powers stay in range (elsewhere R's own
+    # geometry on the log scale reads the whole record)
+    if (!p %in% c(2, 1, 0.5, Inf)) next
+    l <- if (p == Inf) linf_call(x) else lp_call(x, p)$out
+    expect_identical(unname(lp_index(x, p)), l, label = lab)
+    if (p == Inf) expect_identical(maxprod(x), prod(l), label = lab)
+  }
+  # counts that only in units of x_1 keep their powers in range
+  x <- c(1e200, rep(1e150, n), rep(0, n))
+  l <- lp_call(x / 1e200, 2)$out
+  expect_identical(unname(lp_index(x, 2)), c(l[1], l[2] * 1e200))
+  expect_identical(unname(lp_index(c(1e308, 1e308, rep(0, n)), Inf)), c(2, 1e308))
+})
