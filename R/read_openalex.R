@@ -1,56 +1,181 @@
 # OpenAlex: works as JSON (an API response or JSON lines) and openalexR tables.
+#
+# Both are read by whole-column operations: the values of one field are
+# taken from every work (or authorship, or institution) at once, the
+# nested lists flattened once with their lengths kept, so that the
+# elements of each work can be joined again by their work's index.
 
 # OpenAlex works: a page of the API (its "results"), an array of works or
-# JSON lines.
-read_openalex_json <- function(txt) {
-  trimmed <- sub("^\\s+", "", txt)
-  works <- if (startsWith(trimmed, "[")) jsonlite::parse_json(txt)
-  else {
-    lines <- text_lines(txt)
-    lines <- lines[nzchar(trimws(lines))]
-    one <- length(lines) == 1L || !startsWith(lines[2L], "{")
-    if (one) {
-      page <- jsonlite::parse_json(txt)
-      if (!is.null(page$results)) page$results else list(page)
-    } else {
-      jsonlite::parse_json(paste0("[", paste(lines, collapse = ","), "]"))
-    }
+# JSON lines.  JSON lines are parsed a block of lines at a time: the parsed
+# lists of a block are short-lived, which keeps the garbage collector's
+# work small on large files.
+read_openalex_json <- function(txt, block = 5000L) {
+  first <- stringi::stri_extract_first_regex(txt, "[^ \t\n\r\f\v]")
+  if (identical(first, "[")) return(openalex_works(jsonlite::parse_json(txt)))
+  lines <- text_lines(txt)
+  # the blank lines, as trimws() sees them
+  lines <- lines[stringi::stri_detect_regex(lines, "[^ \t\r\n]")]
+  # one document, unless each line is a whole work of its own
+  one <- length(lines) == 1L || !startsWith(lines[2L], "{") || !jsonlite::validate(lines[1L])
+  if (one) {
+    page <- jsonlite::parse_json(txt)
+    return(openalex_works(if (!is.null(page$results)) page$results else list(page)))
   }
-  openalex_works(works)
+  blocks <- split(seq_along(lines), (seq_along(lines) - 1L) %/% block)
+  data.table::setDF(data.table::rbindlist(lapply(blocks, function(i) openalex_works(
+    jsonlite::parse_json(paste0("[", paste(lines[i], collapse = ","), "]"))))))
 }
 
 # Short ids and DOIs: the part after the OpenAlex or DOI address.
-short_id <- function(x) gsub("https?://(openalex\\.org|orcid\\.org|doi\\.org)/", "", x)
+short_id <- function(x) gsub("https?://(openalex\\.org|orcid\\.org|doi\\.org)/", "", x, perl = TRUE)
+
+# The members `fields` of each of a list of parsed JSON objects: a list
+# with one list per field, NULL where an object has no such member or is
+# null itself.  Objects that all have the same members in the same order
+# (as the works, authorships and institutions of one export have) are
+# flattened once and their members taken by position; others are looked
+# up one by one.
+members <- function(x, fields) {
+  n <- length(x)
+  k <- lengths(x)
+  full <- which(k > 0L)
+  ref <- if (length(full)) names(x[[full[1L]]])
+  # the members of all objects in one list, named by their keys
+  flat <- unlist(x[full], recursive = FALSE)
+  same <- !is.null(ref) && all(k[full] == length(ref)) && is.list(flat) &&
+    length(flat) == length(full) * length(ref) && all(names(flat) == rep.int(ref, length(full)))
+  if (!same && length(full))
+    return(stats::setNames(lapply(fields, function(f) lapply(x, `[[`, f)), fields))
+  stats::setNames(lapply(fields, function(f) {
+    out <- vector("list", n)
+    j <- match(f, ref)
+    if (!is.na(j)) out[full] <- flat[seq.int(j, by = length(ref), length.out = length(full))]
+    out
+  }), fields)
+}
+
+# The values of a list of vectors as one character vector, in order, each
+# vector converted as as.character() converts it alone: vectors of one type
+# are converted together, others (lists, classed vectors) one by one.
+flat_text <- function(v) {
+  n <- lengths(v)
+  out <- character(sum(n))
+  if (!length(out)) return(out)
+  type <- vapply(v, typeof, "")
+  type[vapply(v, is.object, NA) | type == "list"] <- ""
+  owner <- rep.int(seq_along(v), n)
+  for (t in unique(type[n > 0L])) {
+    i <- type == t
+    out[i[owner]] <- if (nzchar(t)) as.character(unlist(v[i], use.names = FALSE))
+                     else unlist(lapply(v[i], as.character), use.names = FALSE)
+  }
+  out
+}
+
+# One text per JSON value: NA for null or an empty array, else its first
+# element as text (as as.character() gives it).  Values that are all
+# single scalars are flattened at once: where one is text, unlist() turns
+# the others into text as as.character() does.
+first_text <- function(v) {
+  out <- rep(NA_character_, length(v))
+  n <- lengths(v)
+  if (all(n <= 1L)) {
+    one <- n == 1L
+    u <- unlist(v[one], use.names = FALSE)
+    if (length(u) == sum(one) && (is.character(u) || length(unique(vapply(v[one], typeof, ""))) == 1L)) {
+      out[one] <- as.character(u)
+      return(out)
+    }
+  }
+  simple <- n == 1L & vapply(v, is.atomic, NA)
+  out[simple] <- flat_text(v[simple])
+  other <- which(n > 0L & !simple)
+  if (length(other)) out[other] <- vapply(v[other], function(x) as.character(x[[1L]]), "")
+  out
+}
+
+# Elements joined per work, a missing one as an empty place: NA for a work
+# that has none.
+join_places_of <- function(value, work, n) {
+  value[is.na(value)] <- ""
+  join_elements(value, work, n)
+}
+
+# The distinct non-missing elements of each work joined: NA for a work
+# that has none at all, "" for one whose elements are all missing.
+join_distinct <- function(value, work, n) {
+  any_ <- tabulate(work, nbins = n) > 0L
+  ok <- !is.na(value)
+  value <- value[ok]
+  work <- work[ok]
+  # an item and a value as one number: the item's place times the count
+  # of values, plus the value's first place
+  m <- length(value)
+  keep <- if (as.double(m) * (n + 1) < 2^52) !duplicated((work - 1) * as.double(m) + match(value, value))
+          else !duplicated(data.table::data.table(work, value))
+  out <- join_elements(value[keep], work[keep], n)
+  out[any_ & is.na(out)] <- ""
+  out
+}
 
 # One row per OpenAlex work (a list of parsed works).
 openalex_works <- function(works) {
-  s <- function(x) if (is.null(x) || !length(x)) NA_character_ else as.character(x[[1L]])
-  pick <- function(f) vapply(works, function(w) s(f(w)), "")
-  joined <- function(v) if (length(v)) paste(unique(v[!is.na(v)]), collapse = "; ") else NA_character_
-  auth <- lapply(works, function(w) w$authorships %||% list())
-  per_author <- function(f) vapply(auth, function(a) {
-    v <- vapply(a, function(x) s(f(x)), "")
-    if (length(v)) paste(ifelse(is.na(v), "", v), collapse = "; ") else NA_character_
-  }, "")
-  d <- data.frame(
-    AU = per_author(function(a) a$author$display_name),
-    AU_ID = short_id(per_author(function(a) a$author$id)),
-    OI = short_id(per_author(function(a) a$author$orcid)),
-    TI = pick(function(w) w$title %||% w$display_name),
-    SO = pick(function(w) w$primary_location$source$display_name %||% w$host_venue$display_name),
-    PY = pick(function(w) w$publication_year),
-    TC = pick(function(w) w$cited_by_count),
-    DT = pick(function(w) w$type),
-    DI = short_id(pick(function(w) w$doi)),
-    AU_UN = vapply(auth, function(a) joined(unlist(lapply(a, function(x)
-      vapply(x$institutions %||% list(), function(i) s(i$display_name), "")))), ""),
-    AU_CO = vapply(auth, function(a) joined(unlist(lapply(a, function(x)
-      c(unlist(x$countries), vapply(x$institutions %||% list(), function(i) s(i$country_code), ""))))), ""),
-    SC = pick(function(w) w$primary_topic$field$display_name),
-    UT = short_id(pick(function(w) w$id)),
+  n <- length(works)
+  w <- members(works, c("id", "doi", "title", "display_name", "publication_year",
+                        "cited_by_count", "type", "primary_location", "host_venue",
+                        "authorships", "primary_topic"))
+  # a value taken from `alt` where the first is null
+  or_else <- function(v, alt) {
+    none <- which(vapply(v, is.null, NA))
+    if (length(none)) v[none] <- alt[none]
+    v
+  }
+  title <- or_else(w$title, w$display_name)
+  source <- members(members(w$primary_location, "source")[[1L]], "display_name")[[1L]]
+  source <- or_else(source, members(w$host_venue, "display_name")[[1L]])
+  field <- members(members(w$primary_topic, "field")[[1L]], "display_name")[[1L]]
+  # the authorships of all works, then their institutions and countries
+  a_work <- rep.int(seq_len(n), lengths(w$authorships))
+  auth <- members(unlist(w$authorships, recursive = FALSE, use.names = FALSE),
+                  c("author", "institutions", "countries"))
+  n_auth <- length(a_work)
+  author <- members(auth$author, c("display_name", "id", "orcid"))
+  i_auth <- rep.int(seq_len(n_auth), lengths(auth$institutions))
+  inst <- members(unlist(auth$institutions, recursive = FALSE, use.names = FALSE),
+                  c("display_name", "country_code"))
+  countries <- auth$countries
+  listed <- unlist(countries, recursive = FALSE, use.names = FALSE)
+  flat <- unlist(listed, use.names = FALSE)
+  if (!length(listed)) {
+    listed <- character(0)
+  } else if (is.character(flat) && length(flat) == length(listed) && all(lengths(listed) == 1L)) {
+    listed <- flat
+  } else {
+    countries <- lapply(countries, unlist, use.names = FALSE)
+    listed <- flat_text(countries)
+  }
+  c_auth <- rep.int(seq_len(n_auth), lengths(countries))
+  # per author: the countries listed, then those of the institutions
+  code <- c(listed, first_text(inst$country_code))
+  code_auth <- c(c_auth, i_auth)
+  code_order <- order(code_auth, rep(1:2, c(length(c_auth), length(i_auth))), method = "radix")
+  au <- join_places_of(first_text(author$display_name), a_work, n)
+  au[au == ""] <- NA_character_
+  data.frame(
+    AU = au,
+    AU_ID = short_id(join_places_of(first_text(author$id), a_work, n)),
+    OI = short_id(join_places_of(first_text(author$orcid), a_work, n)),
+    TI = first_text(title),
+    SO = first_text(source),
+    PY = first_text(w$publication_year),
+    TC = first_text(w$cited_by_count),
+    DT = first_text(w$type),
+    DI = short_id(first_text(w$doi)),
+    AU_UN = join_distinct(first_text(inst$display_name), a_work[i_auth], n),
+    AU_CO = join_distinct(code[code_order], a_work[code_auth[code_order]], n),
+    SC = first_text(field),
+    UT = short_id(first_text(w$id)),
     stringsAsFactors = FALSE)
-  d$AU[d$AU == ""] <- NA_character_
-  d
 }
 
 # An OpenAlex works table in R: the authors, their ids, institutions and
@@ -65,12 +190,13 @@ read_openalex_table <- function(x, call = parent.frame()) {
     rep(NA_character_, n)
   }
   authors <- if ("author" %in% names(x)) x$author else vector("list", n)
-  from_author <- function(field, unique_ = FALSE) vapply(authors, function(a) {
-    if (!is.data.frame(a) || !(field %in% names(a)) || !nrow(a)) return(NA_character_)
-    v <- as.character(a[[field]])
-    if (unique_) v <- unique(v[!is.na(v)])
-    paste(ifelse(is.na(v), "", v), collapse = "; ")
-  }, "")
+  authors[!vapply(authors, is.data.frame, NA)] <- list(NULL)
+  # the column `field` of every work's authors, one element per author
+  from_author <- function(field, distinct = FALSE) {
+    v <- lapply(authors, `[[`, field)
+    work <- rep.int(seq_len(n), lengths(v))
+    if (distinct) join_distinct(flat_text(v), work, n) else join_places_of(flat_text(v), work, n)
+  }
   data.frame(AU = from_author("au_display_name"), AU_ID = short_id(from_author("au_id")),
              OI = short_id(from_author("au_orcid")), TI = col("title", "display_name"),
              SO = col("so", "source_display_name"), PY = col("publication_year"),
