@@ -20,6 +20,45 @@ internal_prefix <- function(cols) {
   pre
 }
 
+# MySQL and MariaDB: their SUM() of integers, and every literal with a
+# decimal point, is DECIMAL (exact, but slower, and a type that some
+# drivers warn about), so the query keeps to DOUBLE and BIGINT there.
+is_mysql <- function(con) inherits(con, c("MariaDBConnection", "MySQLConnection"))
+
+# Text is compared as in memory, byte for byte, but MySQL compares it by
+# the column's collation, by default without case, accents or trailing
+# spaces ("Smith", "smith" and "Sm\u00edth" would be one author).  For a
+# MySQL table x: the text columns among cols, each with the SQL of its
+# bytes (NULL stays NULL), named pre1, pre2, ...; a query groups and joins
+# by these besides the columns.  Elsewhere, and on a simulated connection,
+# none.
+byte_keys <- function(x, cols, con, pre) {
+  if (!is_mysql(con) || inherits(con, "TestConnection") || !length(cols)) return(NULL)
+  proto <- dplyr::collect(utils::head(dplyr::select(x, dplyr::all_of(cols)), 0L))
+  text <- cols[vapply(proto[cols], is.character, NA)]
+  if (!length(text)) return(NULL)
+  out <- lapply(text, function(k)
+    dbplyr::sql(paste0("CAST(", dbplyr::escape(dbplyr::ident(k), con = con), " AS BINARY)")))
+  names(out) <- paste0(pre, match(text, cols))
+  attr(out, "of") <- text
+  out
+}
+
+# The expression expr as a double: dbplyr's as.numeric() casts to NUMERIC,
+# which MySQL does not have (and a DECIMAL would be exact but slow); there
+# adding the double 0E0 makes a double, on every version.
+as_double_sql <- function(expr, con) {
+  if (is_mysql(con)) bquote(.(expr) + .(dbplyr::sql("0E0"))) else bquote(as.numeric(.(expr)))
+}
+
+# The number of rows of a group for which cond holds, as an integer: a sum
+# of 0/1 flags, or where a sum of integers is a decimal (MySQL) the count
+# of the non-NULL values of CASE WHEN cond THEN 1 END, which is BIGINT.
+count_if <- function(cond, con) {
+  if (is_mysql(con)) bquote(COUNT(dplyr::case_when(.(cond) ~ 1L)))
+  else bquote(sum(dplyr::case_when(.(cond) ~ 1L, TRUE ~ 0L), na.rm = TRUE))
+}
+
 # The counts in the column `citations` obey the rules of the in-memory form:
 # one aggregate counts the negative, infinite and (in SQLite, whose columns
 # hold any type) non-numeric values; a bad one stops with the message of the
@@ -27,15 +66,13 @@ internal_prefix <- function(cols) {
 check_database_counts <- function(x, citations, keys, con, call = parent.frame()) {
   col <- as.name(citations)
   huge <- dbplyr::sql("1.7976931348623157e308") # the largest double
-  checks <- list(
-    neg = bquote(sum(dplyr::case_when(.(col) < 0 ~ 1L, TRUE ~ 0L), na.rm = TRUE)),
-    inf = bquote(sum(dplyr::case_when(.(col) > .(huge) | .(col) < -.(huge) ~ 1L, TRUE ~ 0L),
-                     na.rm = TRUE)))
+  checks <- list(neg = count_if(bquote(.(col) < 0), con),
+                 inf = count_if(bquote(.(col) > .(huge) | .(col) < -.(huge)), con))
   sqlite <- inherits(con, "SQLiteConnection")
   qcol <- dbplyr::escape(dbplyr::ident(citations), con = con)
   if (sqlite) {
     is_text <- dbplyr::sql(paste0("typeof(", qcol, ") IN ('text', 'blob')"))
-    checks$text <- bquote(sum(dplyr::case_when(.(is_text) ~ 1L, TRUE ~ 0L), na.rm = TRUE))
+    checks$text <- count_if(is_text, con)
   }
   found <- as.data.frame(dplyr::collect(dplyr::summarise(dplyr::ungroup(x), !!!checks)))
   found[is.na(found)] <- 0
@@ -109,6 +146,7 @@ impact_database <- function(x, by, citations, years, authors, now, indices, na.r
   con <- dbplyr::remote_con(x)
   # a simulated connection (dbplyr's lazy_frame()) renders SQL and runs nothing
   live <- !is.null(con) && !inherits(con, "TestConnection")
+  mysql <- is_mysql(con)
   if (live) {
     # a text column of counts is refused as in memory; the values are checked
     # by the database
@@ -135,13 +173,16 @@ impact_database <- function(x, by, citations, years, authors, now, indices, na.r
   # table without `by` is one record
   keys <- if (length(by)) by else paste0(pre, "one")
   if (!length(by)) x <- dplyr::mutate(x, !!!stats::setNames(list(1L), keys))
+  # text keys grouped by their bytes too (MySQL); dropped from the result
+  bytes <- byte_keys(x, by, con, paste0(pre, "b"))
   binary <- if (inherits(con, c("PqConnection", "PostgreSQLConnection", "RedshiftConnection")))
     "DOUBLE PRECISION" else if (inherits(con, "SQLiteConnection")) "REAL"
+    else if (mysql) "DOUBLE"
   as_double <- function(col)
     if (is.null(binary)) bquote(as.double(.(as.name(col))))
     else dbplyr::sql(paste0("CAST(", dbplyr::escape(dbplyr::ident(col), con = con),
                             " AS ", binary, ")"))
-  base <- dplyr::transmute(x, dplyr::across(dplyr::all_of(keys)),
+  base <- dplyr::transmute(x, dplyr::across(dplyr::all_of(keys)), !!!bytes,
                            !!!named(c = as_double(citations),
                                     y = if (!is.null(years)) as_double(years)))
   # the time window: the items published in it
@@ -151,6 +192,7 @@ impact_database <- function(x, by, citations, years, authors, now, indices, na.r
   if (!is.null(until))
     base <- dplyr::filter(base, !!bquote(!is.na(.(Y)) & .(Y) <= .(check_year_bound(until, "until",
                                                                                    call = call))))
+  keys <- c(keys, names(bytes))
   base <- dplyr::group_by(base, dplyr::across(dplyr::all_of(keys)))
   # One ordering of each record by decreasing count, and one window over it:
   # the rank is the running number of items with a count (so that a missing
@@ -159,13 +201,17 @@ impact_database <- function(x, by, citations, years, authors, now, indices, na.r
   # that tied counts get the same order in both and the server sorts and
   # scans once.  For sorted counts the items with c_i >= i are the first h,
   # so h and the sum of the h-core come from the rank alone.
+  # (In MySQL the running count sums the double 1E0: a running sum of
+  # integers there is a decimal one, and a fifth slower.)
+  one <- if (mysql) dbplyr::sql("1E0") else 1L
+  zero <- if (mysql) dbplyr::sql("0E0") else 0L
   ranked <- function(tbl, running = FALSE) {
     tbl <- dbplyr::window_order(tbl, dplyr::desc(!!C))
     dplyr::mutate(tbl, !!!named(
-      rk = bquote(cumsum(dplyr::case_when(is.na(.(C)) ~ 0L, TRUE ~ 1L))),
+      rk = bquote(cumsum(dplyr::case_when(is.na(.(C)) ~ .(zero), TRUE ~ .(one)))),
       cs = if (running) bquote(cumsum(dplyr::coalesce(.(C), 0)))))
   }
-  flag <- function(cond) bquote(sum(dplyr::case_when(.(cond) ~ 1L, TRUE ~ 0L), na.rm = TRUE))
+  flag <- function(cond) count_if(cond, con)
   # The product of two counts of items (ranks, h, g), in the binary type:
   # where a sum of ints is an int (MS SQL), rk * rk overflows beyond 46,340
   # items and stops the query.  Integers up to 2^53 are exact in a double, so

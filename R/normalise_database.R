@@ -33,19 +33,28 @@ normalised_database <- function(x, main, by, citations, normalise, min_reference
     }
   keys <- if (length(by)) by else ".one"
   if (!length(by)) x <- dplyr::mutate(x, .one = 1L)
-  base <- dplyr::transmute(x, dplyr::across(dplyr::all_of(unique(c(keys, normalise)))),
-                           .c = as.numeric(.data[[citations]]),
-                           .y = !!(if (is.null(years)) NA_real_
-                                   else quote(as.numeric(.data[[years]]))))
+  con <- dbplyr::remote_con(x)
+  num <- function(expr) as_double_sql(expr, con)
+  # text grouped and joined by its bytes too, where the database's
+  # collation would merge values that differ (MySQL); the set columns and
+  # the unit columns each with their own
+  cols <- unique(c(keys, normalise))
+  bytes <- byte_keys(x, cols, con, ".b")
+  of <- function(k) names(bytes)[attr(bytes, "of") %in% k]
+  set_cols <- c(normalise, of(normalise))
+  unit_cols <- c(keys, of(keys))
+  base <- dplyr::transmute(x, dplyr::across(dplyr::all_of(cols)), !!!bytes,
+                           .c = !!num(as.name(citations)),
+                           .y = !!(if (is.null(years)) NA_real_ else num(as.name(years))))
   for (b in normalise) base <- dplyr::filter(base, !is.na(.data[[b]]))
   base <- dplyr::filter(base, !is.na(.data$.c))
   # per reference set: its size, its mean and the rank of each count; per
   # set and count: the number of items tied with it
-  sets <- dplyr::group_by(base, dplyr::across(dplyr::all_of(normalise)))
-  sets <- dplyr::mutate(sets, .W = as.numeric(dplyr::n()), .E = mean(.data$.c, na.rm = TRUE),
-                        .B = as.numeric(dplyr::min_rank(.data$.c)) - 1)
-  sets <- dplyr::group_by(dplyr::ungroup(sets), dplyr::across(dplyr::all_of(c(normalise, ".c"))))
-  sets <- dplyr::mutate(sets, .T = as.numeric(dplyr::n()))
+  sets <- dplyr::group_by(base, dplyr::across(dplyr::all_of(set_cols)))
+  sets <- dplyr::mutate(sets, .W = !!num(quote(dplyr::n())), .E = mean(.data$.c, na.rm = TRUE),
+                        .B = !!num(quote(dplyr::min_rank(.data$.c))) - 1)
+  sets <- dplyr::group_by(dplyr::ungroup(sets), dplyr::across(dplyr::all_of(c(set_cols, ".c"))))
+  sets <- dplyr::mutate(sets, .T = !!num(quote(dplyr::n())))
   sets <- dplyr::ungroup(sets)
   sets <- dplyr::mutate(sets, .ok = ifelse(.data$.W >= !!min_reference, 1, 0),
                         .A = .data$.W - .data$.B - .data$.T)
@@ -62,14 +71,14 @@ normalised_database <- function(x, main, by, citations, normalise, min_reference
   if (!is.null(since)) sets <- dplyr::filter(sets, !is.na(.data$.y), .data$.y >= !!since)
   if (!is.null(until)) sets <- dplyr::filter(sets, !is.na(.data$.y), .data$.y <= !!until)
   units <- dplyr::summarise(
-    dplyr::group_by(sets, dplyr::across(dplyr::all_of(keys))),
+    dplyr::group_by(sets, dplyr::across(dplyr::all_of(unit_cols))),
     .n = sum(.data$.ok, na.rm = TRUE), .nn = sum(.data$.nok, na.rm = TRUE),
     tncs = sum(.data$.ncs, na.rm = TRUE),
     p_top1 = sum(.data$.t1, na.rm = TRUE), p_top10 = sum(.data$.t10, na.rm = TRUE),
     p_top50 = sum(.data$.t50, na.rm = TRUE), .ps = sum(.data$.pct, na.rm = TRUE),
     .groups = "drop")
   units <- dplyr::transmute(
-    units, dplyr::across(dplyr::all_of(keys)),
+    units, dplyr::across(dplyr::all_of(unit_cols)),
     tncs = ifelse(.data$.nn > 0, .data$tncs, NA),
     mncs = ifelse(.data$.nn > 0, .data$tncs / .data$.nn, NA),
     p_top1 = ifelse(.data$.n > 0, .data$p_top1, NA),
@@ -80,7 +89,10 @@ normalised_database <- function(x, main, by, citations, normalise, min_reference
     pp_top50 = ifelse(.data$.n > 0, .data$p_top50 / .data$.n, NA),
     mean_percentile = ifelse(.data$.n > 0, .data$.ps / .data$.n, NA))
   if (!length(by)) main <- dplyr::mutate(main, .one = 1L)
-  out <- dplyr::left_join(main, units, by = keys)
+  # the result's keys are the table's, so that their bytes are the same
+  main <- dplyr::mutate(main, !!!bytes[of(keys)])
+  out <- dplyr::left_join(main, units, by = unit_cols)
+  if (length(of(keys))) out <- dplyr::select(out, -dplyr::all_of(of(keys)))
   if (length(by)) dplyr::arrange(out, dplyr::across(dplyr::all_of(by)))
   else dplyr::select(out, -".one")
 }

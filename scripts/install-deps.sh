@@ -30,11 +30,12 @@ want_description() {
     writeLines(setdiff(p[nzchar(p)], c("R", base)))' "$@")
 }
 
-# what the tests use besides R packages: a PostgreSQL server of their own,
-# a headless browser, and the system library that chromote's websocket
-# client is built against
+# what the tests use besides R packages: PostgreSQL and MariaDB servers of
+# their own, a headless browser, and the system library that chromote's
+# websocket client is built against
 want_test_system() {
   want_deb postgresql
+  want_deb mariadb-server
   want_deb chromium
   want_deb libssl-dev
 }

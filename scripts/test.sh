@@ -8,9 +8,11 @@ status=0
 r_out=$(mktemp); n_out=$(mktemp)
 trap 'rm -f "$r_out" "$n_out"' EXIT
 
-# the PostgreSQL tests are part of the suite here: a missing server fails
+# the PostgreSQL and MariaDB tests are part of the suite here: a missing
+# server fails
 echo "== testthat (R_C_BOUNDS_CHECK=yes)"
-R_LIBS="$LIB${R_LIBS:+:$R_LIBS}" R_C_BOUNDS_CHECK=yes NOT_CRAN=true ZARVO_REQUIRE_POSTGRES=true Rscript scripts/run-testthat.R \
+R_LIBS="$LIB${R_LIBS:+:$R_LIBS}" R_C_BOUNDS_CHECK=yes NOT_CRAN=true ZARVO_REQUIRE_POSTGRES=true \
+  ZARVO_REQUIRE_MARIADB=true Rscript scripts/run-testthat.R \
   2>&1 | tee "$r_out"
 [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
 

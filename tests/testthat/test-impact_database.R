@@ -1,5 +1,5 @@
 # impact() on lazy database tables, against the in-memory impact() on the
-# same data, in SQLite and in a PostgreSQL server of the test's own.
+# same data, in SQLite and in PostgreSQL and MariaDB servers of the test's own.
 
 works <- function() {
   d <- data.frame(author = citations$author, cites = citations$citations,
@@ -13,17 +13,18 @@ works <- function() {
   rbind(d, data.frame(author = "Z998", cites = c(NA, 5, 3), year = c(1990, 2020, 2021)))
 }
 
-# rows in the order of the in-memory table (NULL keys last)
+# rows in the order of the in-memory table (bytes, NULL keys last)
 collected <- function(q, by) {
   got <- as.data.frame(dplyr::collect(q))
-  got <- got[do.call(order, c(unname(got[by]), na.last = TRUE)), , drop = FALSE]
+  got <- got[do.call(order, c(unname(got[by]), na.last = TRUE, method = "radix")), ,
+             drop = FALSE]
   rownames(got) <- NULL
   got
 }
 
 expect_database_agrees <- function(con) {
   d <- works()
-  DBI::dbWriteTable(con, "works", d, overwrite = TRUE)
+  write_table(con, "works", d)
   tb <- dplyr::tbl(con, "works")
   ind <- c("items", "citations", "cites_per_paper", "h", "g", "e", "hg", "a", "r", "h2",
            "i10", "w", "hirsch_a", "m_quotient", "citation_years", "cites_per_year",
@@ -83,7 +84,7 @@ expect_database_agrees <- function(con) {
   # of them groups by the key
   d2 <- data.frame(zv_c = c("A", "A", "B"), .c = c("A", "A", "B"), x = c(3, 2, 9),
                    zzv_y = 2000, check.names = FALSE)
-  DBI::dbWriteTable(con, "clash", d2, overwrite = TRUE)
+  write_table(con, "clash", d2)
   tc <- dplyr::tbl(con, "clash")
   for (key in c("zv_c", ".c")) {
     got <- collected(impact(tc, by = key, citations = "x", years = "zzv_y", now = 2001,
@@ -92,6 +93,21 @@ expect_database_agrees <- function(con) {
     expect_equal(got$h, c(2, 1), label = key)
     expect_equal(got$m_quotient, c(1, 0.5), label = key)
   }
+
+  # keys are told apart byte for byte, as in memory, also where the
+  # database compares text without case, accents or trailing spaces (the
+  # default collation of MySQL and MariaDB); a record of "Smith" with items
+  # in two years keeps one career
+  d3 <- data.frame(author = c("Smith", "smith", "Sm\u00edth", "Smith ", "Smith", NA),
+                   cites = c(5, 4, 3, 2, 1, 7), year = c(2000, 2001, 2002, 2003, 2010, 2004))
+  write_table(con, "names", d3)
+  ind3 <- c("items", "citations", "h", "g", "m_quotient", "citation_years")
+  got <- collected(impact(dplyr::tbl(con, "names"), by = "author", citations = "cites",
+                          years = "year", now = 2020, indices = ind3), "author")
+  want <- impact(d3$cites, by = list(author = d3$author), years = d3$year, now = 2020,
+                 indices = ind3)
+  expect_identical(got$author, want$author)
+  expect_equal(got, want)
 
   # what the database cannot honour is refused
   refused <- list(
@@ -114,7 +130,7 @@ expect_database_agrees <- function(con) {
       expect_error(eval(r[[1]]), r[[2]], fixed = TRUE, class = "zarvo_error",
                    label = deparse(r[[1]]))
   }
-  DBI::dbWriteTable(con, "hc", data.frame(h = c("A", "B"), cites = 1), overwrite = TRUE)
+  write_table(con, "hc", data.frame(h = c("A", "B"), cites = 1))
   expect_error(impact(dplyr::tbl(con, "hc"), by = "h", citations = "cites"),
                "by names the column \"h\", which is also a column of the result", fixed = TRUE)
 }
@@ -128,9 +144,9 @@ expect_database_agrees <- function(con) {
 expect_database_squares_exact <- function(con) {
   n <- 50000
   d <- data.frame(author = c(rep("A", n), "B"), cites = c(rep(60000, n), 3))
-  DBI::dbWriteTable(con, "long", d, overwrite = TRUE)
+  write_table(con, "longest", d)
   ind <- c("h", "g", "h2", "hg", "e", "hirsch_a")
-  got <- collected(impact(dplyr::tbl(con, "long"), by = "author", citations = "cites",
+  got <- collected(impact(dplyr::tbl(con, "longest"), by = "author", citations = "cites",
                           indices = ind), "author")
   expect_equal(unlist(got[1L, ind]), c(h = n, g = n, h2 = 244, hg = n,
                                        e = sqrt(n * 60000 - n^2), hirsch_a = 1.2))
@@ -139,22 +155,23 @@ expect_database_squares_exact <- function(con) {
 
 # counts that the in-memory form refuses are refused by the query, with the
 # in-memory message and the record that holds one
-expect_database_checks_counts <- function(con, text = TRUE) {
+# (infinite = FALSE: MySQL's DOUBLE holds no infinity, so that case cannot
+# arise there)
+expect_database_checks_counts <- function(con, text = TRUE, infinite = TRUE) {
   cases <- list(
     list(c(3, -1, 2), "citations must not contain negative citation counts: the column \"cites\" holds -1 (author = \"B\")"),
     list(c(3, Inf, 2), "citations must not contain infinite values: the column \"cites\" holds Inf (author = \"B\")"),
     list(c(-Inf, 1, 2), "citations must not contain infinite values: the column \"cites\" holds -Inf (author = \"A\")"))
+  if (!infinite) cases <- cases[1L]
   for (cs in cases) {
-    DBI::dbWriteTable(con, "bad", data.frame(author = c("A", "B", "B"), cites = cs[[1]]),
-                      overwrite = TRUE)
+    write_table(con, "bad", data.frame(author = c("A", "B", "B"), cites = cs[[1]]))
     expect_error(impact(dplyr::tbl(con, "bad"), by = "author", citations = "cites"),
                  cs[[2]], fixed = TRUE, class = "zarvo_error")
     expect_error(dplyr::collect(impact(dplyr::tbl(con, "bad"), citations = "cites",
                                        indices = "h")),
                  sub(" \\(author.*", "", cs[[2]]), fixed = TRUE)
   }
-  DBI::dbWriteTable(con, "txt", data.frame(author = "A", cites = c("3", "abc")),
-                    overwrite = TRUE)
+  write_table(con, "txt", data.frame(author = "A", cites = c("3", "abc")))
   expect_error(impact(dplyr::tbl(con, "txt"), by = "author", citations = "cites"),
                "citations must name a numeric column: the column \"cites\" holds character values",
                fixed = TRUE)
@@ -168,30 +185,18 @@ expect_database_checks_counts <- function(con, text = TRUE) {
   }
 }
 
-test_that("impact() on an SQLite table agrees with the in-memory table", {
-  skip_if_not_installed("dbplyr")
-  skip_if_not_installed("RSQLite")
-  con <- DBI::dbConnect(RSQLite::SQLite(), ":memory:")
-  on.exit(DBI::dbDisconnect(con))
-  expect_database_agrees(con)
-  expect_database_checks_counts(con)
-  expect_database_squares_exact(con)
-})
-
-test_that("impact() on a PostgreSQL table agrees with the in-memory table", {
-  skip_if_not_installed("dbplyr")
-  con <- local_postgres()
-  # dbplyr notes once that the RPostgreSQL driver predates its current
-  # backend interface; the translation is dbplyr's PostgreSQL one all the same
-  withCallingHandlers({
-    expect_database_agrees(con)
-    expect_database_checks_counts(con, text = FALSE)
-    expect_database_squares_exact(con)
-  }, warning = function(w) {
-    if (grepl("old dbplyr interface", conditionMessage(w), fixed = TRUE))
-      invokeRestart("muffleWarning")
+# every backend runs the same cases; SQLite alone keeps text in a numeric column
+for (backend in names(database_backends)) {
+  test_that(paste("impact() on a", backend, "table agrees with the in-memory table"), {
+    con <- database_backends[[backend]]()
+    with_database_driver({
+      expect_database_agrees(con)
+      expect_database_checks_counts(con, text = backend == "SQLite",
+                                    infinite = backend != "MariaDB")
+      expect_database_squares_exact(con)
+    })
   })
-})
+}
 
 test_that("the query renders for dbplyr's other backends, with one window and no decimals", {
   skip_if_not_installed("dbplyr")
@@ -209,10 +214,16 @@ test_that("the query renders for dbplyr's other backends, with one window and no
     over <- regmatches(hg, gregexpr("OVER (\\([^)]*\\)|`win[0-9]+`)", hg))[[1]]
     expect_length(over, 2L)
     expect_length(unique(over), 1L)
-    # only the asked aggregates: h, g and the count of missing counts
-    expect_identical(lengths(regmatches(hg, gregexpr("SUM\\(CASE", hg))), 4L, label = b)
-    if (b %in% c("postgres", "redshift"))
+    # only the asked aggregates: h, g and the count of missing counts, and
+    # the rank
+    expect_identical(lengths(regmatches(hg, gregexpr("(SUM|COUNT)\\(CASE", hg))), 4L, label = b)
+    if (b %in% c("postgres", "redshift", "mysql"))
       expect_false(grepl("NUMERIC", hg, fixed = TRUE), label = b)
+    # in MySQL a sum of integers is a decimal: the flags are counted, and
+    # the rank sums doubles
+    if (b == "mysql")
+      expect_identical(lengths(regmatches(hg, gregexpr("COUNT\\(CASE|THEN 0E0 ELSE 1E0", hg))),
+                       4L)
     # every product of two counts of items has a factor cast to the wide type
     sq <- dbplyr::sql_render(impact(tb, by = "author", citations = "cites",
                                     indices = c("g", "h2", "hg", "e", "hirsch_a")))

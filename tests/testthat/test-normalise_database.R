@@ -10,7 +10,7 @@ expect_normalised_database_agrees <- function(con) {
   M$TC[5] <- NA
   M$WC[7] <- NA
   M$TC[M$WC %in% "C" & M$PY == 2020] <- 0        # a set without citations
-  DBI::dbWriteTable(con, "works", M, overwrite = TRUE)
+  write_table(con, "works", M)
   tb <- dplyr::tbl(con, "works")
   for (min_ref in c(1, 60)) {
     q <- impact(tb, by = "AU", citations = "TC", normalise = c("WC", "PY"),
@@ -29,10 +29,23 @@ expect_normalised_database_agrees <- function(con) {
                                   indices = "items", min_reference = 1, na.rm = TRUE,
                                   since = 2019, now = 2025))
   expect_equal(as.data.frame(dplyr::collect(q)), want, tolerance = 1e-12)
+  # units and reference sets told apart byte for byte, as in memory, also
+  # where the database compares text without case or accents (MySQL's and
+  # MariaDB's default collation): three authors, and sets "A", "a" and "\u00e1"
+  M3 <- data.frame(AU = c("Smith", "smith", "Sm\u00edth", "Smith", "smith", "Smith"),
+                   WC = c("A", "a", "A", "a", "A", "\u00e1"), TC = c(1, 2, 3, 4, 5, 6))
+  write_table(con, "names", M3)
+  got <- as.data.frame(dplyr::collect(impact(dplyr::tbl(con, "names"), by = "AU",
+                                             citations = "TC", normalise = "WC",
+                                             indices = c("items", "h"), min_reference = 1)))
+  want <- suppressMessages(impact(M3, by = "AU", normalise = "WC", indices = c("items", "h"),
+                                  min_reference = 1))
+  expect_identical(got$AU, want$AU)
+  expect_equal(got, want, tolerance = 1e-12)
   # what the database cannot split or hold is refused, with the way out
   M2 <- M
   M2$WC[1] <- "A;B"
-  DBI::dbWriteTable(con, "works2", M2, overwrite = TRUE)
+  write_table(con, "works2", M2)
   tb2 <- dplyr::tbl(con, "works2")
   expect_error(impact(tb2, by = "AU", citations = "TC", normalise = "WC", na.rm = TRUE),
                paste("the column \"WC\" holds several values separated by \";\", which are",
@@ -47,16 +60,9 @@ expect_normalised_database_agrees <- function(con) {
   expect_equal(one, want[-1L], tolerance = 1e-12)
 }
 
-test_that("impact(normalise =) on an SQLite table agrees with the in-memory table", {
-  con <- local_sqlite()
-  expect_normalised_database_agrees(con)
-})
-
-test_that("impact(normalise =) on a PostgreSQL table agrees with the in-memory table", {
-  skip_if_not_installed("dbplyr")
-  con <- local_postgres()
-  withCallingHandlers(expect_normalised_database_agrees(con), warning = function(w) {
-    if (grepl("old dbplyr interface", conditionMessage(w), fixed = TRUE))
-      invokeRestart("muffleWarning")
+for (backend in names(database_backends)) {
+  test_that(paste("impact(normalise =) on a", backend, "table agrees with the in-memory table"), {
+    con <- database_backends[[backend]]()
+    with_database_driver(expect_normalised_database_agrees(con))
   })
-})
+}
