@@ -193,7 +193,7 @@ read_openalex_table <- function(x, call = parent.frame()) {
   authors[!vapply(authors, is.data.frame, NA)] <- list(NULL)
   # the column `field` of every work's authors, one element per author
   from_author <- function(field, distinct = FALSE) {
-    v <- lapply(authors, `[[`, field)
+    v <- lapply(authors, .subset2, field)
     work <- rep.int(seq_len(n), lengths(v))
     if (distinct) join_distinct(flat_text(v), work, n) else join_places_of(flat_text(v), work, n)
   }

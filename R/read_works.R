@@ -234,24 +234,27 @@ read_export <- function(file, format = NULL, notes = NULL, call = parent.frame()
 # text, made from the bytes only when it is asked for.
 decode_export <- function(file, call = parent.frame()) {
   size <- file.size(file)
-  bytes <- readBin(file, "raw", size)
   dec <- new.env(parent = emptyenv())
   dec$file <- file
   dec$note <- ""
   dec$plain <- TRUE
-  b <- as.integer(bytes[seq_len(min(3L, length(bytes)))])
-  if (length(b) >= 2L && ((b[1] == 0xFF && b[2] == 0xFE) || (b[1] == 0xFE && b[2] == 0xFF))) {
+  # the byte-order mark is skipped while reading, not cut from a copy
+  b <- as.integer(readBin(file, "raw", 3L))
+  utf16 <- length(b) >= 2L && ((b[1] == 0xFF && b[2] == 0xFE) || (b[1] == 0xFE && b[2] == 0xFF))
+  skip <- if (utf16) 2L else if (length(b) >= 3L && all(b == c(0xEF, 0xBB, 0xBF))) 3L else 0L
+  con <- file(file, "rb")
+  if (skip) readBin(con, "raw", skip)
+  bytes <- readBin(con, "raw", size - skip)
+  close(con)
+  if (utf16) {
     enc <- if (b[1] == 0xFF) "UTF-16LE" else "UTF-16BE"
-    txt <- iconv(list(bytes[-(1:2)]), enc, "UTF-8")
+    txt <- iconv(list(bytes), enc, "UTF-8")
     if (is.na(txt)) stop_arg("path: \"", basename(file), "\" is no valid ", enc, " text",
                              call = call)
     dec$text <- dec$head <- txt
     dec$note <- paste0(" (", enc, ")")
     dec$plain <- FALSE
     return(dec)
-  }
-  if (length(b) >= 3L && all(b == c(0xEF, 0xBB, 0xBF))) {
-    bytes <- bytes[-(1:3)]
   }
   if (length(grepRaw(as.raw(0L), bytes, fixed = TRUE)))
     stop_arg("path: \"", basename(file), "\" holds NUL bytes: it is no text export", call = call)
