@@ -32,29 +32,103 @@ parallel_pays <- function(n, want, p, call = parent.frame()) {
 
 # The table of impact_records() computed share by share on the workers, or
 # NULL when the records cannot be split before ordering (a single record,
-# no items, or text as the first grouping vector).
+# no items, or text as the first grouping vector).  One ordering of the
+# share numbers (a radix sort) lays the shares out one after another, and
+# each share is one run of it.  Forked workers (future's multicore plan)
+# take their run from the memory they share with this process; other
+# workers are sent their items.
 impact_partitioned <- function(x, cols, age, authors, want, p, na.rm, call = parent.frame()) {
   key <- if (length(cols) && length(x)) range_key(cols[[1L]])
   if (is.null(key)) return(NULL)
-  part <- key_ranges(key, min(future::nbrOfWorkers(), 256))
+  workers <- min(future::nbrOfWorkers(), 256)
+  part <- key_ranges(key, workers * getOption("zarvo.parallel_shares", 1))
   rm(key)
-  pieces <- function(v) if (!is.null(v)) split(v, part)
-  xs <- pieces(x)
-  cs <- lapply(cols, pieces)
-  ages <- pieces(age)
-  au <- pieces(authors)
+  ends <- cumsum(tabulate(part, nbins = nlevels(part)))
+  o <- order_shares(part)
   rm(part)
-  shares <- lapply(seq_along(xs), function(i) {
-    list(x = xs[[i]], cols = lapply(cs, `[[`, i), age = ages[[i]], authors = au[[i]])
-  })
-  rm(xs, cs, ages, au)
+  share <- function(s) {
+    i <- o[seq.int(if (s > 1L) ends[s - 1L] + 1L else 1L, ends[s])]
+    list(x = x[i], cols = lapply(cols, `[`, i), age = age[i], authors = authors[i])
+  }
   # the workers get the name of the user's function, not the frame that
   # holds it (a call among the arguments would be evaluated on the way)
   at <- as.character(error_call(call)[[1L]])
-  tabs <- future.apply::future_lapply(shares, on_worker("impact_share"), want = want, p = p,
-                                      na.rm = na.rm, call = at, main = Sys.getpid(),
-                                      future.seed = NULL, future.scheduling = 1)
+  tabs <- if (forked_plan()) {
+    me <- Sys.getpid()
+    forked_lapply(seq_along(ends), function(s) impact_share(share(s), want, p, na.rm, at, me),
+                  workers)
+  } else {
+    future.apply::future_lapply(lapply(seq_along(ends), share), on_worker("impact_share"),
+                                want = want, p = p, na.rm = na.rm, call = at,
+                                main = Sys.getpid(), future.seed = NULL,
+                                future.scheduling = 1)
+  }
   bind_tables(tabs)
+}
+
+# The positions of the items grouped by share, in their order within each
+# share (`part` a factor of share numbers).
+order_shares <- function(part) {
+  d <- data.table::setDT(list(s = unclass(part)))
+  eval(quote(d[order(s), which = TRUE]))
+}
+
+# Whether the current plan forks this process (future's multicore plan,
+# where forking is supported): its workers then see this process's memory.
+forked_plan <- function() {
+  inherits(future::plan("next"), "multicore") && future::supportsMulticore() &&
+    future::nbrOfWorkers() > 1L
+}
+
+# lapply(X, FUN) on `workers` forked processes, each taking the next
+# element as it becomes free.  A worker hands its value back in a file of
+# a temporary folder (serialized natively: a file is read several times
+# faster than the pipe of the fork), or through the pipe when the file
+# cannot be written.  Warnings and messages of the workers are signalled
+# here in the order of X, and the first error stops the call.
+forked_lapply <- function(X, FUN, workers) {
+  dir <- tempfile("zarvo-shares-")
+  dir.create(dir)
+  on.exit(unlink(dir, recursive = TRUE), add = TRUE)
+  run <- function(j) {
+    conditions <- list()
+    keep <- function(cond) conditions[[length(conditions) + 1L]] <<- cond
+    value <- withCallingHandlers(
+      tryCatch(FUN(X[[j]]), error = function(e) e),
+      warning = function(w) {
+        keep(w)
+        invokeRestart("muffleWarning")
+      },
+      message = function(m) {
+        keep(m)
+        invokeRestart("muffleMessage")
+      })
+    out <- list(value = value, conditions = conditions)
+    path <- file.path(dir, j)
+    saved <- tryCatch({
+      con <- file(path, "wb")
+      on.exit(close(con))
+      serialize(out, con, xdr = FALSE)
+      TRUE
+    }, error = function(e) FALSE)
+    if (saved) path else out
+  }
+  res <- parallel::mclapply(seq_along(X), run, mc.cores = workers,
+                            mc.preschedule = length(X) <= workers)
+  lapply(res, function(r) {
+    if (is.character(r) && length(r) == 1L) {
+      con <- file(r, "rb")
+      r <- unserialize(con)
+      close(con)
+    }
+    if (!is.list(r) || !identical(names(r), c("value", "conditions")))
+      stop("a forked worker of parallel = TRUE ended without a result", call. = FALSE)
+    for (cond in r$conditions) {
+      if (inherits(cond, "warning")) warning(cond) else message(cond)
+    }
+    if (inherits(r$value, "error")) stop(r$value)
+    r$value
+  })
 }
 
 # The function `name` of this package as the workers should get it: a
@@ -84,16 +158,18 @@ range_key <- function(v) {
   if (is.factor(v)) unclass(v) else v
 }
 
-# Splits the items into about k shares by ranges of key.  Whole numbers
-# over a range not much wider than the data (codes, identifiers) are
-# counted per value, and each value goes to the share of the place of its
-# first item in the sorted order: share 1 + floor(k * before / n).  Other
-# keys take k - 1 cut values from a sorted sample of evenly spaced items
-# (no random numbers): items below the first cut in share 1, items from
-# cut j on in share j + 1.  Missing values (which sort last) go to the last
-# share.  Equal values share a share, and shares follow the order of the
-# keys.  Returns a factor without empty levels.
-key_ranges <- function(key, k) {
+# The cut values that split the items into about k shares by ranges of
+# key: share 1 holds the items below cuts[1], share j + 1 those from
+# cuts[j] up to below cuts[j + 1], and the last share also the missing
+# values (which sort last).  Equal values share a share, and shares follow
+# the order of the keys.  Whole numbers over a range not much wider than
+# the data (codes, identifiers) are counted per value, and each value goes
+# to the share of the place of its first item in the sorted order, share
+# 1 + floor(k * before / n): no share is empty.  Other keys take k - 1 cut
+# values from a sorted sample of evenly spaced items (no random numbers),
+# so that a share may be empty.  Counted keys carry their range as the
+# attribute "span".
+key_cuts <- function(key, k) {
   n <- length(key)
   lo <- hi <- NA
   if (!is.double(key) && n) {
@@ -101,20 +177,30 @@ key_ranges <- function(key, k) {
     hi <- suppressWarnings(max(key, na.rm = TRUE))
   }
   if (!is.na(lo) && is.finite(lo) && as.double(hi) - lo < 4 * n) {
-    nv <- hi - lo + 1L
-    code <- key - (lo - 1L)
-    count <- tabulate(code, nbins = nv)
-    before <- cumsum(as.double(count)) - count
-    part <- (as.integer(floor(k * before / n)) + 1L)[code]
-    rm(code)
-    last <- k
-  } else {
-    at <- unique(as.integer(round(seq(1, max(1, n), length.out = min(n, 1024 * k)))))
-    s <- sort(as.double(key[at]))
-    cuts <- unique(s[ceiling(seq_len(max(0, k - 1)) * length(s) / k)])
-    part <- findInterval(key, cuts) + 1L
-    last <- length(cuts) + 1L
+    count <- tabulate(key - (lo - 1L), nbins = hi - lo + 1L)
+    pos <- which(count > 0L)
+    before <- (cumsum(as.double(count)) - count)[pos]
+    share <- floor(k * before / n)
+    cuts <- as.integer(lo) - 1L + pos[c(FALSE, diff(share) != 0)]
+    return(structure(cuts, span = c(as.integer(lo), as.integer(hi))))
   }
+  at <- unique(as.integer(round(seq(1, max(1, n), length.out = min(n, 1024 * k)))))
+  s <- sort(as.double(key[at]))
+  unique(s[ceiling(seq_len(max(0, k - 1)) * length(s) / k)])
+}
+
+# The share of each item for the cuts of key_cuts(): a factor without
+# empty levels.  Counted keys look their share up in a table by value.
+key_ranges <- function(key, k) {
+  cuts <- key_cuts(key, k)
+  span <- attr(cuts, "span")
+  part <- if (is.null(span)) {
+    findInterval(key, cuts) + 1L
+  } else {
+    share <- findInterval(seq.int(span[1L], span[2L]), cuts) + 1L
+    if (is.integer(key) && span[1L] == 1L) share[key] else share[key - (span[1L] - 1L)]
+  }
+  last <- length(cuts) + 1L
   if (anyNA(part)) part[is.na(part)] <- last
   used <- tabulate(part, nbins = last) > 0L
   if (!all(used)) part <- cumsum(used)[part]

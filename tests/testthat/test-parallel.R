@@ -1,0 +1,74 @@
+# parallel = TRUE on forked workers: the shares are taken from the memory
+# of the calling process, and the values come back through files.
+
+skip_if_no_fork <- function() {
+  skip_if_not_installed("future.apply")
+  skip_if_not(future::supportsMulticore(), "forked processes are not supported here")
+}
+
+test_that("forked workers give the serial table for every kind of first key", {
+  skip_if_no_fork()
+  withr::local_options(zarvo.parallel_min_items = 0)
+  old <- future::plan(future::multicore, workers = 2)
+  on.exit(future::plan(old), add = TRUE)
+  set.seed(11)
+  n <- 3000
+  x <- floor(3 * ((1 - runif(n))^(-1 / 1.2) - 1))
+  x[c(3, 1500)] <- NA
+  years <- sample(c(1990:2024, NA), n, TRUE)
+  authors <- sample(c(1, 2, 5, NA), n, TRUE)
+  keys <- list(
+    integer = sample(c(1:150, NA), n, TRUE),
+    offset = sample(1e6 + 1:40, n, TRUE), # counted keys that do not start at 1
+    sparse = sample(c(-5L, 3L, 2e9L, NA), n, TRUE), # too wide to count: cut values
+    double = sample(c(-0, 0, 2.5, NaN, NA, 1e9), n, TRUE),
+    logical = sample(c(TRUE, FALSE, NA), n, TRUE),
+    factor = factor(sample(c(letters, NA), n, TRUE), levels = rev(letters)),
+    pair = list(u = sample(1:4, n, TRUE), v = sample(c("b", "a", NA), n, TRUE))
+  )
+  for (k in names(keys)) {
+    for (na.rm in c(FALSE, TRUE)) {
+      serial <- impact(x, by = keys[[k]], years = years, authors = authors, now = 2025,
+                       na.rm = na.rm)
+      expect_identical(impact(x, by = keys[[k]], years = years, authors = authors, now = 2025,
+                              na.rm = na.rm, parallel = TRUE), serial, label = k)
+    }
+  }
+  # more shares than workers, each worker taking the next as it is free
+  withr::local_options(zarvo.parallel_shares = 3)
+  expect_identical(impact(x, by = keys$integer, parallel = TRUE), impact(x, by = keys$integer))
+  # the message on late items is given once, for the whole table
+  late <- sum(years + 5 > 2025 & !is.na(x), na.rm = TRUE)
+  expect_message(impact(x, by = keys$integer, years = years + 5, now = 2025, parallel = TRUE,
+                        indices = c("h", "m_quotient")),
+                 sprintf("%d items published after now", late), fixed = TRUE)
+})
+
+test_that("forked workers pass on their warnings and messages in order, and their errors", {
+  skip_if_no_fork()
+  forked_lapply <- ZARVO:::forked_lapply
+  f <- function(i) {
+    message("share ", i)
+    if (i %% 2 == 0) warning("even share ", i, call. = FALSE)
+    i * 10
+  }
+  got <- list()
+  value <- withCallingHandlers(forked_lapply(1:4, f, workers = 2),
+    message = function(m) {
+      got[[length(got) + 1L]] <<- conditionMessage(m)
+      invokeRestart("muffleMessage")
+    },
+    warning = function(w) {
+      got[[length(got) + 1L]] <<- conditionMessage(w)
+      invokeRestart("muffleWarning")
+    })
+  expect_identical(value, list(10, 20, 30, 40))
+  expect_identical(unlist(got), c("share 1\n", "share 2\n", "even share 2", "share 3\n",
+                                  "share 4\n", "even share 4"))
+  # an error of a worker stops the call with its own condition
+  expect_error(forked_lapply(1:3, function(i) if (i == 2) stop_arg("bad share", call = "impact")
+                             else i, workers = 2),
+               class = "zarvo_error", regexp = "bad share")
+  # and nothing is left behind in the temporary folder
+  expect_length(list.files(tempdir(), pattern = "^zarvo-shares-"), 0L)
+})
