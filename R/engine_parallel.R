@@ -58,10 +58,21 @@ impact_partitioned <- function(x, cols, age, authors, want, p, na.rm, call = par
     forked_lapply(seq_along(ends), function(s) impact_share(share(s), want, p, na.rm, at, me),
                   workers)
   } else {
-    future.apply::future_lapply(lapply(seq_along(ends), share), on_worker("impact_share"),
-                                want = want, p = p, na.rm = na.rm, call = at,
-                                main = Sys.getpid(), future.seed = NULL,
-                                future.scheduling = 1)
+    local <- inherits(future::plan("next"), "multisession")
+    if (local) {
+      # workers on this machine: shares and tables go through files, which
+      # are written and read several times faster than the connections
+      dir <- share_folder()
+      on.exit(unlink(dir, recursive = TRUE), add = TRUE)
+    }
+    shares <- lapply(seq_along(ends), function(s) {
+      if (!local) return(share(s))
+      list(input = stash(share(s), file.path(dir, s)), output = file.path(dir, paste0("t", s)))
+    })
+    tabs <- future.apply::future_lapply(shares, on_worker("impact_share"), want = want, p = p,
+                                        na.rm = na.rm, call = at, main = Sys.getpid(),
+                                        future.seed = NULL, future.scheduling = 1)
+    lapply(tabs, unstash)
   }
   bind_tables(tabs)
 }
@@ -80,15 +91,39 @@ forked_plan <- function() {
     future::nbrOfWorkers() > 1L
 }
 
-# lapply(X, FUN) on `workers` forked processes, each taking the next
-# element as it becomes free.  A worker hands its value back in a file of
-# a temporary folder (serialized natively: a file is read several times
-# faster than the pipe of the fork), or through the pipe when the file
-# cannot be written.  Warnings and messages of the workers are signalled
-# here in the order of X, and the first error stops the call.
-forked_lapply <- function(X, FUN, workers) {
+# A new temporary folder for the files of the shares.
+share_folder <- function() {
   dir <- tempfile("zarvo-shares-")
   dir.create(dir)
+  dir
+}
+
+# The value saved natively in the file `path` (a marked path), or the value
+# itself when the file cannot be written.  unstash() gives the value back.
+stash <- function(value, path) {
+  con <- tryCatch(file(path, "wb"), condition = function(e) NULL)
+  if (is.null(con)) return(value)
+  on.exit(close(con))
+  saved <- tryCatch({
+    serialize(value, con, xdr = FALSE)
+    TRUE
+  }, error = function(e) FALSE)
+  if (saved) structure(path, class = "zarvo_stash") else value
+}
+unstash <- function(v) {
+  if (!inherits(v, "zarvo_stash")) return(v)
+  con <- file(unclass(v), "rb")
+  on.exit(close(con))
+  unserialize(con)
+}
+
+# lapply(X, FUN) on `workers` forked processes, each taking the next
+# element as it becomes free.  A worker hands its value back in a file
+# (stash()): a file is read several times faster than the pipe of the
+# fork.  Warnings and messages of the workers are signalled here in the
+# order of X, and the first error stops the call.
+forked_lapply <- function(X, FUN, workers) {
+  dir <- share_folder()
   on.exit(unlink(dir, recursive = TRUE), add = TRUE)
   run <- function(j) {
     conditions <- list()
@@ -103,24 +138,12 @@ forked_lapply <- function(X, FUN, workers) {
         keep(m)
         invokeRestart("muffleMessage")
       })
-    out <- list(value = value, conditions = conditions)
-    path <- file.path(dir, j)
-    saved <- tryCatch({
-      con <- file(path, "wb")
-      on.exit(close(con))
-      serialize(out, con, xdr = FALSE)
-      TRUE
-    }, error = function(e) FALSE)
-    if (saved) path else out
+    stash(list(value = value, conditions = conditions), file.path(dir, j))
   }
   res <- parallel::mclapply(seq_along(X), run, mc.cores = workers,
                             mc.preschedule = length(X) <= workers)
   lapply(res, function(r) {
-    if (is.character(r) && length(r) == 1L) {
-      con <- file(r, "rb")
-      r <- unserialize(con)
-      close(con)
-    }
+    r <- unstash(r)
     if (!is.list(r) || !identical(names(r), c("value", "conditions")))
       stop("a forked worker of parallel = TRUE ended without a result", call. = FALSE)
     for (cond in r$conditions) {
@@ -140,12 +163,17 @@ on_worker <- function(name) {
        baseenv())
 }
 
-# One share of impact_partitioned(), on a worker.  A worker process sorts
-# on one thread: the workers already fill the cores.
+# One share of impact_partitioned(), on a worker: the share itself, or
+# its file and the file for the table (for workers on the same machine).
+# A worker process sorts on one thread: the workers already fill the cores.
 impact_share <- function(s, want, p, na.rm, call, main = Sys.getpid()) {
   if (Sys.getpid() != main) {
     threads <- data.table::setDTthreads(1L)
     on.exit(data.table::setDTthreads(threads), add = TRUE)
+  }
+  if (!is.null(s$output)) {
+    tab <- impact_share(unstash(s$input), want, p, na.rm, call, main)
+    return(stash(tab, s$output))
   }
   impact_records(s$x, s$cols, s$age, s$authors, want, p, na.rm, call = call)
 }
