@@ -162,10 +162,7 @@ utf8_text <- function(v, name, notes = NULL) {
 # Placeholders of a field as NA, with a note.
 drop_placeholders <- function(v, name, notes = NULL) {
   if (!is.character(v)) return(v)
-  # the candidates first: a bracket, or a placeholder in one of its usual
-  # cases (ASCII, so that chmatch() compares them exactly)
-  ph <- which(startsWith(v, "[") | data.table::chmatch(v, placeholder_cases, 0L) > 0L)
-  ph <- ph[tolower(v[ph]) %in% placeholders]
+  ph <- placeholder_at(v)
   if (length(ph)) {
     note_placeholders(notes, name, v[ph])
     v[ph] <- NA_character_
@@ -173,73 +170,106 @@ drop_placeholders <- function(v, name, notes = NULL) {
   v
 }
 
+# Where v holds a placeholder: the candidates first (a bracket, or a
+# placeholder in one of its usual cases, ASCII, so that chmatch() compares
+# them exactly), then the candidates compared without case.
+placeholder_at <- function(v) {
+  ph <- which(startsWith(v, "[") | data.table::chmatch(v, placeholder_cases, 0L) > 0L)
+  ph[tolower(v[ph]) %in% placeholders]
+}
+
 # A unit field cleaned and, when it is multi-valued, split: the cells of a
-# list-column or the cells split at `sep`, each element trimmed, empty
-# elements and placeholders dropped.  Returns list(item, value) (the item
-# of each element, in the order of the items; its place in the cell; the
-# number of items) or, for a field of single
-# values, list(single = the cleaned values).
-split_field <- function(v, sep, name, notes = NULL) {
+# list-column or the cells split at `sep`, each element cleaned as
+# clean_text() cleans a cell, empty elements and placeholders dropped.
+# Returns list(item, value, pos, n, code, levels): the item of each element
+# (in the order of the items), its value, its place in the cell, the number
+# of items, and the element as a number, its rank among the distinct values
+# `levels` in the order of sort(method = "radix"), so that value is
+# levels[code] (left out when not `value`).  A field of single values
+# gives list(single = the cleaned values).
+#
+# The elements repeat (a few hundred thousand authors over millions of
+# places), so everything after the split is done once per distinct element:
+# white space, placeholders, empty elements, and the ordering.  When `sep`
+# holds no white space, white space is mended after the split: runs of it
+# never span a separator, so mending each element gives what mending the
+# cell and trimming its elements gives, on far fewer strings.
+split_field <- function(v, sep, name, notes = NULL, value = TRUE) {
   if (is.list(v) && !is.data.frame(v)) {
     cells <- lapply(v, list_cell_names, name = name)
     lens <- lengths(cells)
-    el <- clean_text(as.character(unlist(cells, use.names = FALSE)), name, notes)
+    el <- utf8_text(as.character(unlist(cells, use.names = FALSE)), name, notes)
     rm(cells)
-    trimmed <- FALSE
+    mend <- TRUE
   } else if (is.character(v) || is.factor(v)) {
-    v <- clean_text(v, name, notes)
     if (!is_multi_field(name, sep) || is.null(sep))
-      return(list(single = drop_placeholders(v, name, notes)))
-    trimmed <- !holds_fixed(v, sep)
-    if (trimmed) {
-      # no cell to split: each cell is its one element, already trimmed
-      lens <- rep.int(1L, length(v))
-      el <- enc2utf8(v)
-    } else {
-      cells <- stringi::stri_split_fixed(v, sep, omit_empty = NA)
-      lens <- lengths(cells)
-      el <- unlist(cells, use.names = FALSE)
-      rm(cells)
-    }
+      return(list(single = drop_placeholders(clean_text(v, name, notes), name, notes)))
+    if (is.factor(v)) v <- as.character(v)
+    mend <- !stringi::stri_detect_charclass(sep, "[[:White_Space:]]")
+    v <- if (mend) utf8_text(v, name, notes) else clean_text(v, name, notes)
+    cut <- split_cells(v, sep)
+    el <- cut$el
+    lens <- cut$lens
+    rm(cut)
   } else {
     return(list(single = v))
   }
+  # the distinct elements, and each element as the number of its value
+  at <- data.table::chmatch(el, el)
+  first <- at == seq_along(at)
+  u <- el[first]
+  code <- cumsum(first)[at]
+  rm(el, at, first)
+  u <- if (mend) mend_space(u) else {
+    ws <- which(startsWith(u, " ") | endsWith(u, " "))
+    if (length(ws)) u[ws] <- stringi::stri_trim_both(u[ws])
+    u
+  }
+  u <- enc2utf8(u)
+  ph <- placeholder_at(u)
+  if (length(ph)) {
+    times <- tabulate(code, nbins = length(u))[ph]
+    note_placeholders(notes, name, rep.int(u[ph], times))
+    u[ph] <- NA_character_
+  }
+  levels <- u[!is.na(u) & nzchar(u)]
+  levels <- sort(levels[!duplicated(levels)], method = "radix")
+  code <- data.table::chmatch(u, levels)[code]
   item <- rep.int(seq_along(lens), lens)
   pos <- sequence(lens)
-  # trimmed where they need it (most elements do not), each distinct value once
-  if (!trimmed) {
-    ws <- which(startsWith(el, " ") | endsWith(el, " "))
-    if (length(ws)) el[ws] <- per_value(el[ws], stringi::stri_trim_both)
-  }
-  el <- drop_placeholders(el, name, notes)
-  keep <- !is.na(el) & nzchar(el)
+  keep <- !is.na(code)
   if (!all(keep)) {
     item <- item[keep]
     pos <- pos[keep]
-    el <- el[keep]
+    code <- code[keep]
   }
-  list(item = item, value = el, pos = pos, n = length(lens))
+  list(item = item, value = if (value) levels[code], pos = pos, n = length(lens), code = code,
+       levels = levels)
 }
 
-# Whether some string of v holds `sep`: the first strings are looked at
-# first, as a column that holds a separator mostly shows it early.
-holds_fixed <- function(v, sep) {
-  sep <- enc2utf8(sep)
-  head <- seq_len(min(length(v), 1000L))
-  any(grepl(sep, v[head], fixed = TRUE, useBytes = TRUE)) ||
-    length(v) > 1000L && any(grepl(sep, v, fixed = TRUE, useBytes = TRUE))
-}
-
-# f(x) for a function f of each string alone, computed once per distinct
-# string when x repeats its values.
-per_value <- function(x, f) {
-  if (length(x) < 1000L) return(f(x))
-  # the first place of each string's value, and f of the first places only
-  at <- data.table::chmatch(x, x)
-  first <- which(at == seq_along(at))
-  if (length(first) > length(x) / 2) return(f(x))
-  x[first] <- f(x[first])
-  x[at]
+# The cells of v cut at `sep`: list(el = the pieces of every cell, one
+# after another, lens = the number of pieces of each cell).  A missing cell
+# is one empty piece.  A separator of one character cannot reach across
+# the joint of two cells, so the cells are joined by it and cut in one
+# pass (a few strings of about `chunk` bytes each), which saves making a
+# vector for every cell; longer separators cut each cell alone.
+split_cells <- function(v, sep, chunk = 2^30) {
+  if (!length(v)) return(list(el = character(0), lens = integer(0)))
+  if (anyNA(v)) v[is.na(v)] <- ""
+  if (nchar(sep) != 1L) {
+    cells <- stringi::stri_split_fixed(v, sep)
+    return(list(el = unlist(cells, use.names = FALSE), lens = lengths(cells)))
+  }
+  lens <- stringi::stri_count_fixed(v, sep) + 1L
+  bytes <- cumsum(as.double(nchar(v, "bytes")) + 1)
+  if (bytes[length(bytes)] <= chunk) {
+    el <- stringi::stri_split_fixed(stringi::stri_flatten(v, sep), sep)[[1L]]
+  } else {
+    part <- bytes %/% chunk
+    el <- unlist(lapply(split(v, part), function(w)
+      stringi::stri_split_fixed(stringi::stri_flatten(w, sep), sep)[[1L]]), use.names = FALSE)
+  }
+  list(el = el, lens = lens)
 }
 
 # The names in a cell of a list-column: a character vector as it is, or the

@@ -35,10 +35,12 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
   # the number of authors of each item: a column of counts, or the number
   # of elements of the author field
   cache <- new.env(parent = emptyenv())
-  elements <- function(b) {
+  elements <- function(b, value = FALSE) {
     if (!exists(b, envir = cache, inherits = FALSE))
-      assign(b, list(field_elements(data[[b]], sep, b, notes)), envir = cache)
-    get(b, envir = cache)[[1L]]
+      assign(b, list(field_elements(data[[b]], sep, b, notes, value = FALSE)), envir = cache)
+    el <- get(b, envir = cache)[[1L]]
+    if (value && is.null(el$single)) el$value <- el$levels[el$code]
+    el
   }
   n_auth <- NULL
   if (is.character(authors)) {
@@ -66,9 +68,12 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
   }
 
   # one row per (item, unit): the combinations of the elements of the
-  # grouping fields
+  # grouping fields.  The units are handed to the engine as numbers that
+  # sort as their text does (a text key costs several times a number to
+  # sort); their text comes back in the table at the end.
   item <- which(keep)
   units <- list()
+  levels <- list()
   for (b in by) {
     el <- elements(b)
     if (!is.null(el$single)) {
@@ -76,11 +81,14 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
       ok <- !is.na(v)
       item <- item[ok]
       units <- lapply(units, function(u) u[ok])
-      units[[b]] <- v[ok]
+      sc <- single_codes(v[ok])
+      units[[b]] <- sc$code
+      levels[b] <- list(sc$levels)
     } else if (!length(units) && length(item) == n) {
       # every item kept: the elements as they are
       item <- el$item
-      units[[b]] <- el$value
+      units[[b]] <- el$code
+      levels[[b]] <- el$levels
     } else {
       # the elements of each item stand together, in the order of the items
       count <- tabulate(el$item, nbins = n)
@@ -89,7 +97,8 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
       take <- sequence(reps, from = first[item])
       units <- lapply(units, function(u) rep.int(u, reps))
       item <- rep.int(item, reps)
-      units[[b]] <- el$value[take]
+      units[[b]] <- el$code[take]
+      levels[[b]] <- el$levels
     }
   }
   dropped <- sum(keep) - sum(tabulate(item, nbins = n) > 0L)
@@ -126,7 +135,8 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
     none <- intersect(names(res), c(impact_families$authors, impact_families$years_authors))
     res[none] <- NA_real_
   }
-  res <- add_unit_names(res, by, data, sep, elements)
+  for (b in names(levels)) if (!is.null(levels[[b]])) res[[b]] <- levels[[b]][res[[b]]]
+  res <- add_unit_names(res, by, data, sep, function(b) elements(b, value = TRUE))
   if (inherits(data, "tbl_df") && requireNamespace("tibble", quietly = TRUE))
     res <- tibble::as_tibble(res)
   res

@@ -29,27 +29,39 @@ default_column <- function(cols, what, optional = FALSE, call = parent.frame()) 
 
 # The elements of a unit field: the cleaned cells split when the field is
 # multi-valued (see split_field()), an element repeated within an item kept
-# once.  Returns list(item, value, pos) (pos: the place of the element in
-# its cell), or list(single) for a field of single values, cleaned.
-field_elements <- function(v, sep, name, notes = NULL) {
-  el <- split_field(v, sep, name, notes)
+# once, at its first place.  Returns list(item, value, pos, code, levels)
+# (pos: the place of the element in its cell; code and levels as in
+# split_field(); value left out when not `value`), or list(single) for a
+# field of single values, cleaned.
+field_elements <- function(v, sep, name, notes = NULL, value = TRUE) {
+  el <- split_field(v, sep, name, notes, value = FALSE)
   if (!is.null(el$single)) return(el)
   item <- el$item
-  value <- el$value
-  pos <- el$pos
-  # an element repeated within one item counts once for it, at its first
-  # place (one grouping pass over the pairs, by data.table)
+  code <- el$code
+  # the repeats, by one grouping pass of data.table over the pairs of
+  # numbers (item, element)
   if (length(item) > 1L && any(item[-1L] == item[-length(item)])) {
-    pairs <- list(item = item, value = value)
+    pairs <- list(item = item, code = code)
     data.table::setDT(pairs)
     drop <- which(duplicated(pairs))
     if (length(drop)) {
       item <- item[-drop]
-      value <- value[-drop]
-      pos <- pos[-drop]
+      code <- code[-drop]
+      el$pos <- el$pos[-drop]
     }
   }
-  list(item = item, value = value, pos = pos)
+  list(item = item, value = if (value) el$levels[code], pos = el$pos, code = code,
+       levels = el$levels)
+}
+
+# The units of the items `item` of a field of single values `v`, as
+# numbers: list(code, levels) as in split_field() for text, the values
+# themselves (levels NULL) for numbers, dates and the like.
+single_codes <- function(v) {
+  if (!is.character(v)) return(list(code = v, levels = NULL))
+  levels <- enc2utf8(v[!is.na(v)])
+  levels <- sort(levels[!duplicated(levels)], method = "radix")
+  list(code = data.table::chmatch(enc2utf8(v), levels), levels = levels)
 }
 
 # The names of the columns of `tbl` that `arg` names; a missing one is an

@@ -53,25 +53,25 @@ test_that("the elements of a messy column equal a plain-R reading of each cell",
   set.seed(23)
   n <- 3000
   pool <- c(sprintf("AUTHOR %03d", 1:150), "Jos\u00e9 M", "M\u00fcller K", "[ANONYMOUS]", "NA",
-            "Anonymous", "[No author name available]")
+            "Anonymous", "[No author name available]", "a\u3000b", "Zed", "zed")
   space <- c("", "", "", "", " ", "  ", "\t", "\r\n", "\u00a0", " \u2003")
-  cell <- function() {
-    a <- sample(pool, sample(1:4, 1), TRUE)
-    a <- paste0(sample(space, length(a), TRUE), a, sample(space, length(a), TRUE))
-    if (runif(1) < 0.05) a <- c(a, "")
-    paste(a, collapse = sample(c(";", "; ", " ;"), 1))
+  cells <- function(sep) {
+    vapply(seq_len(n), function(i) {
+      a <- sample(pool, sample(1:4, 1), TRUE)
+      a <- paste0(sample(space, length(a), TRUE), a, sample(space, length(a), TRUE))
+      if (runif(1) < 0.05) a <- c(a, "")
+      paste(a, collapse = sample(c(sep, paste0(sep, " "), paste0(" ", sep)), 1))
+    }, "")
   }
-  au <- vapply(seq_len(n), function(i) cell(), "")
-  au[sample.int(n, 60)] <- NA
-  au[sample.int(n, 60)] <- "  "
-  # the reference: each cell split at ";", each element with its runs of
-  # white space as one space and none at the ends; empty elements and
+  # the reference: each cell with its runs of white space as one space and
+  # none at the ends, split at sep, each element trimmed; empty elements and
   # placeholders dropped; a repeat within the cell kept once, at its first place
-  reference <- function(v) {
-    ws <- "[ \t\r\n\u00a0\u2003]+"
+  reference <- function(v, sep) {
     rows <- lapply(seq_along(v), function(i) {
       if (is.na(v[i])) return(NULL)
-      e <- trimws(gsub(ws, " ", strsplit(v[i], ";", fixed = TRUE)[[1]], perl = TRUE))
+      cell <- trimws(gsub("[ \t\r\n\u00a0\u2003\u3000]+", " ", v[i], perl = TRUE))
+      e <- trimws(strsplit(cell, sep, fixed = TRUE)[[1]])
+      if (endsWith(cell, sep)) e <- c(e, "")
       pos <- seq_along(e)
       ok <- nzchar(e) & !(tolower(e) %in% c("[anonymous]", "na", "anonymous",
                                             "[no author name available]"))
@@ -81,18 +81,34 @@ test_that("the elements of a messy column equal a plain-R reading of each cell",
     })
     do.call(rbind, rows)
   }
-  lat <- au
-  lat[1:500] <- iconv(au[1:500], "UTF-8", "latin1")
-  nosep <- sub(";.*", "", au)
-  for (cs in list(list("plain", au), list("Latin-1", lat), list("factor", factor(au)),
-                  list("no separator", nosep))) {
-    el <- ZARVO:::field_elements(cs[[2]], ";", "AU")
-    want <- reference(as.character(cs[[2]]))
-    expect_identical(el$item, want$item, info = cs[[1]])
-    expect_identical(el$value, enc2utf8(want$value), info = cs[[1]])
-    expect_identical(el$pos, want$pos, info = cs[[1]])
-    expect_true(all(validUTF8(el$value)), info = cs[[1]])
+  # separators of one character (one byte or two), longer ones, and ones
+  # that hold white space (the cell is spaced before it is split)
+  for (sep in c(";", "|", "\u00b7", ";;", " and ", " ", "\t")) {
+    au <- cells(sep)
+    au[sample.int(n, 60)] <- NA
+    au[sample.int(n, 60)] <- "  "
+    lat <- au
+    lat[1:500] <- iconv(au[1:500], "UTF-8", "latin1")
+    nosep <- vapply(strsplit(au, sep, fixed = TRUE), `[`, "", 1L)
+    for (cs in list(list("plain", au), list("Latin-1", lat), list("factor", factor(au)),
+                    list("no separator", nosep))) {
+      info <- paste(encodeString(sep, quote = "\""), cs[[1]])
+      el <- ZARVO:::field_elements(cs[[2]], sep, "AU")
+      want <- reference(as.character(cs[[2]]), sep)
+      expect_identical(el$item, want$item, info = info)
+      expect_identical(el$value, enc2utf8(want$value), info = info)
+      expect_identical(el$pos, want$pos, info = info)
+      expect_true(all(validUTF8(el$value)), info = info)
+      # the elements as numbers: their ranks among the distinct values in
+      # the order of order(method = "radix")
+      expect_identical(el$levels, sort(unique(el$value), method = "radix"), info = info)
+      expect_identical(el$levels[el$code], el$value, info = info)
+    }
   }
+  # cut in one piece or in several, the same elements
+  v <- c("a;b", NA, "", ";", "\u00e9t\u00e9;x;;y", "z")
+  expect_identical(ZARVO:::split_cells(v, ";", chunk = 4), ZARVO:::split_cells(v, ";"))
+  expect_identical(ZARVO:::split_cells(v, ";")$lens, c(2L, 1L, 1L, 2L, 4L, 1L))
 })
 
 test_that("trimming does not depend on the other cells; single fields are never split", {

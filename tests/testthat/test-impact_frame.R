@@ -109,6 +109,52 @@ test_that("the data-frame form equals the numeric form on the hand-split table",
   expect_s3_class(impact(tibble::as_tibble(M), now = 2025), "tbl_df")
 })
 
+test_that("every grouping field sorts and is labelled as its text, in every combination", {
+  # units that the C-locale order sorts apart from a collating one (cases,
+  # accents, spaces), a single-valued text field with the same quirks and a
+  # missing value, and a numeric one
+  set.seed(24)
+  pool <- c("b", "B", "a b", "ab", "\u00c9mile", "Zoe", "zoe", "\u00e9mile", "A", "Z\u00fc")
+  n <- 400
+  authors <- lapply(seq_len(n), function(i) unique(sample(pool, sample(1:4, 1), TRUE)))
+  space <- c("", "", " ", "\u00a0", "\r\n")
+  cell <- vapply(authors, function(a)
+    paste0(sample(space, length(a), TRUE), a, sample(space, length(a), TRUE), collapse = ";"), "")
+  M <- data.frame(AU = cell, TC = floor(rpareto_ii(n, 1.3, 5)), PY = sample(2001:2010, n, TRUE),
+                  SO = sample(c("J b", "J B", "\u00c9 J", "J a", NA), n, TRUE),
+                  DT = sample(c("Article", "Review", "Letter"), n, TRUE))
+  k <- lengths(authors)
+  long <- data.frame(AU = unlist(authors), TC = rep(M$TC, k), PY = rep(M$PY, k),
+                     SO = rep(M$SO, k), DT = rep(M$DT, k), nau = rep(k, k),
+                     item = rep(seq_len(n), k))
+  cases <- list(list(by = "AU"), list(by = c("AU", "SO")), list(by = c("SO", "AU")),
+                list(by = c("PY", "AU")), list(by = "SO"),
+                list(by = c("AU", "SO"), since = 2003, until = 2008, types = c("Article", "review")))
+  for (cs in cases) {
+    info <- paste(cs$by, collapse = "+")
+    # one row per item and unit: per author where the authors group
+    L <- if ("AU" %in% cs$by) long else data.frame(M[-1L], nau = k, item = seq_len(n))
+    keep <- !is.na(L$SO) | !("SO" %in% cs$by)
+    keep <- keep & L$PY >= (cs$since %||% 0) & L$PY <= (cs$until %||% Inf)
+    if (!is.null(cs$types)) keep <- keep & L$DT %in% c("Article", "Review")
+    L <- L[keep, ]
+    got <- suppressMessages(impact(M, by = cs$by, since = cs$since, until = cs$until,
+                                   types = cs$types, now = 2025))
+    want <- impact(L$TC, by = L[cs$by], years = L$PY, authors = L$nau, now = 2025)
+    expect_identical(got, want, info = info)
+    # each item shared among its units: the same records, with the shares
+    frac <- suppressMessages(impact(M, by = cs$by, since = cs$since, until = cs$until,
+                                    types = cs$types, counting = "fractional",
+                                    indices = c("items", "citations")))
+    share <- 1 / ave(L$TC, L$item, FUN = length)
+    expect_identical(frac[cs$by], want[cs$by], info = info)
+    expect_equal(frac$items, impact(share, by = L[cs$by], indices = "citations")$citations,
+                 info = info)
+    expect_equal(frac$citations, impact(L$TC * share, by = L[cs$by], indices = "citations")$citations,
+                 info = info)
+  }
+})
+
 test_that("the columns of Scopus and openalexR tables are recognised", {
   scopus <- data.frame(Authors = c("Smith J.; Doe A.", "Doe A."), `Cited by` = c(3, 5),
                        Year = c(2020, 2021), check.names = FALSE)
