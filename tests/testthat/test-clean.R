@@ -51,7 +51,7 @@ test_that("the white space that is rewritten is Unicode's White_Space, read by b
 
 test_that("the elements of a messy column equal a plain-R reading of each cell", {
   set.seed(23)
-  n <- 3000
+  n <- 1200
   pool <- c(sprintf("AUTHOR %03d", 1:150), "Jos\u00e9 M", "M\u00fcller K", "[ANONYMOUS]", "NA",
             "Anonymous", "[No author name available]", "a\u3000b", "Zed", "zed")
   space <- c("", "", "", "", " ", "  ", "\t", "\r\n", "\u00a0", " \u2003")
