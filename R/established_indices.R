@@ -4,7 +4,8 @@
 # double precision, from the most cited item on), so that both give the
 # same doubles.
 
-# The h-index of a prepared record, from the items it can reach.
+# The h-index of a prepared record, from the items it can reach (a short
+# record calls the routine itself, without this closure).
 record_h <- function(x) {
   if (length(x) > 1024L) x <- index_reach(x)
   .C(C_index_h_log, x, length(x), double(1L), NAOK = TRUE)[[3L]]
@@ -160,7 +161,8 @@ NULL
 e_index <- function(x, na.rm = FALSE) {
   x <- prepare_record(x, na.rm)
   if (is.null(x)) return(NA_real_)
-  h <- record_h(x)
+  h <- if (length(x) > 1024L) record_h(x) else
+    .C(C_index_h_log, x, length(x), double(1L), NAOK = TRUE)[[3L]]
   s <- seq_sum(x[seq_len(h)])
   if (is.finite(s)) return(sqrt(max(s - h^2, 0)))
   core_scaled1(x, h, function(sum, top, h) sqrt(top) * sqrt(max(sum - h^2 / top, 0)))
@@ -182,7 +184,8 @@ hg_index <- function(x, na.rm = FALSE) {
 a_index <- function(x, na.rm = FALSE) {
   x <- prepare_record(x, na.rm)
   if (is.null(x)) return(NA_real_)
-  h <- record_h(x)
+  h <- if (length(x) > 1024L) record_h(x) else
+    .C(C_index_h_log, x, length(x), double(1L), NAOK = TRUE)[[3L]]
   if (h == 0) return(0)
   s <- seq_sum(x[seq_len(h)])
   if (is.finite(s)) return(s / h)
@@ -194,7 +197,8 @@ a_index <- function(x, na.rm = FALSE) {
 r_index <- function(x, na.rm = FALSE) {
   x <- prepare_record(x, na.rm)
   if (is.null(x)) return(NA_real_)
-  h <- record_h(x)
+  h <- if (length(x) > 1024L) record_h(x) else
+    .C(C_index_h_log, x, length(x), double(1L), NAOK = TRUE)[[3L]]
   s <- seq_sum(x[seq_len(h)])
   if (is.finite(s)) return(sqrt(s))
   core_scaled1(x, h, function(sum, top, h) sqrt(sum) * sqrt(top))
@@ -243,7 +247,8 @@ maxprod <- function(x, na.rm = FALSE) {
 real_h_index <- function(x, na.rm = FALSE) {
   x <- prepare_record(x, na.rm)
   if (is.null(x)) return(NA_real_)
-  h <- record_h(x)
+  h <- if (length(x) > 1024L) record_h(x) else
+    .C(C_index_h_log, x, length(x), double(1L), NAOK = TRUE)[[3L]]
   if (h == 0) return(0)
   xh <- x[h]
   xh1 <- if (h < length(x)) x[h + 1] else 0 # h = n: an uncited item follows
@@ -258,7 +263,8 @@ real_h_index <- function(x, na.rm = FALSE) {
 rational_h_index <- function(x, na.rm = FALSE) {
   x <- prepare_record(x, na.rm)
   if (is.null(x)) return(NA_real_)
-  h <- record_h(x)
+  h <- if (length(x) > 1024L) record_h(x) else
+    .C(C_index_h_log, x, length(x), double(1L), NAOK = TRUE)[[3L]]
   n <- length(x)
   # citations the first h + 1 items still lack to reach h + 1 each; an item
   # h + 1 that does not exist lacks all of them

@@ -26,7 +26,8 @@
 #' rp_index(x, Inf) # 3, the h-index here
 #' @export
 rp_index <- function(x, p = 2, na.rm = FALSE) {
-  if (!missing(p)) p <- check_p(p)
+  if (!missing(p) && !(is.double(p) && length(p) == 1L && !is.object(p) && !is.na(p) && p > 0))
+    p <- check_p(p)
   x <- prepare_record(x, na.rm)
   if (is.null(x)) return(NA_real_)
   if (length(x) > 1024L) x <- rp_reach(x, p)
@@ -106,19 +107,21 @@ rp_reach <- function(x, p) {
 #' lp_index(c(5, 4, 3, 2, 1), Inf)
 #' @export
 lp_index <- function(x, p = 2, na.rm = FALSE) {
-  if (!missing(p)) p <- check_p(p)
+  if (!missing(p) && !(is.double(p) && length(p) == 1L && !is.object(p) && !is.na(p) && p > 0))
+    p <- check_p(p)
   x <- prepare_record(x, na.rm)
   if (is.null(x)) return(c(a = NA_real_, b = NA_real_))
   n <- length(x)
   out <- if (p == Inf) linf_sorted(x, n) else lp_finite(x, n, p)
-  names(out) <- c("a", "b")
+  names(out) <- lp_names
   out
 }
+lp_names <- c("a", "b")
 
 # The l_infinity rectangle of a sorted record; the areas k x_(k) are
 # compared in the units of the largest count where they would overflow.
 linf_sorted <- function(x, n) {
-  if (n > 0L && isTRUE(x[1L] > .Machine$double.xmax / n)) {
+  if (n > 0L && x[1L] > .Machine$double.xmax / n) {
     top <- x[1L]
     out <- .C(C_index_lp_infinite, x / top, n, double(2L), NAOK = TRUE)[[3L]]
     return(c(out[1L], out[2L] * top))
@@ -127,7 +130,8 @@ linf_sorted <- function(x, n) {
 }
 
 # The number of positive counts of a sorted record of n >= 1 non-negative
-# counts, a prefix of it, by bisection.
+# counts, a prefix of it: counted in a short record, found by bisection in
+# a long one, where a pass would cost as much as the l_p routine.
 cited_items <- function(x, n) {
   if (n <= 256L) return(sum(x > 0))
   lo <- 0L # x[lo] > 0, or lo = 0
@@ -153,8 +157,6 @@ lp_in_range <- function(p, n, top, low) {
 # its powers stay normal doubles, on the counts divided by the largest one
 # where only the counts take them out of range, and on the log scale
 # otherwise.
-# The smallest positive count is found by bisection, the record being
-# sorted: a pass over a long record would cost as much as the routine.
 lp_finite <- function(x, n, p, call = parent.frame()) {
   top <- x[1L]
   if (!(n > 0L && top > 0))
