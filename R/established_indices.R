@@ -40,14 +40,6 @@ tapered_one <- function(x) {
   total
 }
 
-# The count of the leading items j with x_j >= need(j), for a need that
-# grows with j beyond x_1 after at most `lead` items.
-leading_count <- function(x, lead, need) {
-  k <- min(length(x), lead)
-  j <- seq_len(k)
-  as.double(sum(x[j] >= need(j)))
-}
-
 #' Indices of the h-core and of Hirsch type
 #'
 #' Indices that the common citation-analysis tools report beside the
@@ -211,13 +203,14 @@ h2_index <- function(x, na.rm = FALSE) {
   if (is.null(x)) return(NA_real_)
   # x_j >= j^2 needs j <= sqrt(x_1)
   if (!length(x)) return(0)
-  leading_count(x, floor(sqrt(x[1L])) + 1, function(j) j^2)
+  j <- seq_len(min(length(x), floor(sqrt(x[1L])) + 1))
+  as.double(sum(x[j] >= j^2))
 }
 
 #' @rdname established-indices
 #' @export
 i_index <- function(x, k = 10, na.rm = FALSE) {
-  k <- check_number(k, "k")
+  if (!missing(k)) k <- check_number(k, "k")
   x <- prepare_record(x, na.rm)
   if (is.null(x)) return(NA_real_)
   as.double(sum(x >= k))
@@ -230,7 +223,8 @@ w_index <- function(x, na.rm = FALSE) {
   if (is.null(x)) return(NA_real_)
   # x_j >= 10 j needs j <= x_1 / 10
   if (!length(x)) return(0)
-  leading_count(x, floor(x[1L] / 10) + 1, function(j) 10 * j)
+  j <- seq_len(min(length(x), floor(x[1L] / 10) + 1))
+  as.double(sum(x[j] >= 10 * j))
 }
 
 #' @rdname established-indices
