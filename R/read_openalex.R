@@ -6,24 +6,71 @@
 # elements of each work can be joined again by their work's index.
 
 # OpenAlex works: a page of the API (its "results"), an array of works or
-# JSON lines.  JSON lines are parsed a block of lines at a time: the parsed
-# lists of a block are short-lived, which keeps the garbage collector's
-# work small on large files.
-read_openalex_json <- function(txt, block = 5000L) {
-  first <- stringi::stri_extract_first_regex(txt, "[^ \t\n\r\f\v]")
-  if (identical(first, "[")) return(openalex_works(jsonlite::parse_json(txt)))
-  lines <- text_lines(txt)
+# JSON lines; `x` is the text, or the decoded file (decode_export()).  JSON
+# lines are parsed a block of lines at a time: the parsed lists of a block
+# are short-lived, which keeps the garbage collector's work small on large
+# files.
+read_openalex_json <- function(x, block = 5000L) {
+  if (is.environment(x)) {
+    if (!is.null(x$bytes)) {
+      d <- openalex_json_lines(x$bytes, block)
+      if (!is.null(d)) return(d)
+    }
+    x <- x$text
+  }
+  first <- stringi::stri_extract_first_regex(x, "[^ \t\n\r\f\v]")
+  if (identical(first, "[")) return(openalex_works(jsonlite::parse_json(x)))
+  lines <- text_lines(x)
   # the blank lines, as trimws() sees them
   lines <- lines[stringi::stri_detect_regex(lines, "[^ \t\r\n]")]
   # one document, unless each line is a whole work of its own
   one <- length(lines) == 1L || !startsWith(lines[2L], "{") || !jsonlite::validate(lines[1L])
   if (one) {
-    page <- jsonlite::parse_json(txt)
+    page <- jsonlite::parse_json(x)
     return(openalex_works(if (!is.null(page$results)) page$results else list(page)))
   }
   blocks <- split(seq_along(lines), (seq_along(lines) - 1L) %/% block)
   data.table::setDF(data.table::rbindlist(lapply(blocks, function(i) openalex_works(
     jsonlite::parse_json(paste0("[", paste(lines[i], collapse = ","), "]"))))))
+}
+
+# JSON lines read from the bytes of a UTF-8 file, without making the whole
+# text: each block of lines becomes one array, its line ends turned into
+# commas.  NULL unless every line starts a work (no blank or indented
+# lines, no line ends other than LF and CR LF), the first line is one whole
+# work, and there are two lines or more; the text is then read as text.
+openalex_json_lines <- function(bytes, block) {
+  m <- length(bytes)
+  if (m < 2L || bytes[1L] != as.raw(0x7BL)) return(NULL)
+  nl <- grepRaw(as.raw(10L), bytes, fixed = TRUE, all = TRUE)
+  cr <- grepRaw(as.raw(13L), bytes, fixed = TRUE, all = TRUE)
+  if (length(cr) && any(cr == m | bytes[pmin(cr + 1L, m)] != as.raw(10L))) return(NULL)
+  # the other line ends that a reader of lines would cut at
+  if (holds_bytes(bytes, c("0b", "0c", "c285", "e280a8", "e280a9"))) return(NULL)
+  starts <- c(1L, nl + 1L)
+  ends <- c(nl - 1L, m)
+  if (starts[length(starts)] > m) {
+    starts <- starts[-length(starts)]
+    ends <- ends[-length(ends)]
+  }
+  k <- length(starts)
+  if (k < 2L || any(bytes[starts] != as.raw(0x7BL))) return(NULL)
+  utf8 <- function(raw) {
+    x <- rawToChar(raw)
+    Encoding(x) <- "UTF-8"
+    x
+  }
+  if (!jsonlite::validate(utf8(bytes[starts[1L]:ends[1L]]))) return(NULL)
+  # the lines from..to as one array
+  text <- function(from, to) {
+    seg <- bytes[from:to]
+    seg[nl[nl >= from & nl < to] - (from - 1L)] <- as.raw(0x2CL)
+    utf8(c(as.raw(0x5BL), seg, as.raw(0x5DL)))
+  }
+  first <- seq.int(1L, k, by = block)
+  last <- pmin(first + block - 1L, k)
+  data.table::setDF(data.table::rbindlist(lapply(seq_along(first), function(b)
+    openalex_works(jsonlite::parse_json(text(starts[first[b]], ends[last[b]]))))))
 }
 
 # Short ids and DOIs: the part after the OpenAlex or DOI address.

@@ -216,7 +216,7 @@ read_export <- function(file, format = NULL, notes = NULL, call = parent.frame()
                   scopus_csv = read_csv_export(dec, ",", scopus_csv_fields, call = call),
                   dimensions_csv = read_csv_export(dec, ",", dimensions_fields, call = call),
                   lens_csv = read_csv_export(dec, ",", lens_fields, call = call),
-                  openalex_json = read_openalex_json(dec$text),
+                  openalex_json = read_openalex_json(dec),
                   openalex_table = stop_arg("format \"openalex_table\" is for data frames ",
                                             "and .rds files of them", call = call))
   if (startsWith(fmt, "wos")) works <- wos_author_ids(works)

@@ -7,7 +7,9 @@
 # and for all columns.  Each figure is the median of three runs; the
 # one-minute load average is recorded beside it.  The table of formats is
 # written into docs/performance.md (between its read_works markers).
-# Usage: Rscript bench/read_works.R OUTDIR [N]   (make bench-r)
+# Usage: Rscript bench/read_works.R OUTDIR [N]   (make bench-r); ZARVO_BENCH_ONLY
+# (a regular expression of file names) times some formats only, and
+# ZARVO_BENCH_FORMATS_ONLY=1 stops after the formats.
 source("bench/setup.R")
 source("scripts/make-exports.R")
 n <- if (length(args) >= 2L) as.numeric(args[2]) else 1e5
@@ -19,6 +21,10 @@ new_lib <- .libPaths()[1]
 dir <- file.path(outdir, sprintf("exports-%g", n))
 if (!dir.exists(dir) || length(list.files(dir)) < 9L) write_exports(dir, n, seed = 24)
 files <- list.files(dir, full.names = TRUE)
+# ZARVO_BENCH_ONLY: a regular expression of the export files to time (the
+# table in docs/performance.md is then left as it is)
+only <- Sys.getenv("ZARVO_BENCH_ONLY")
+if (nzchar(only)) files <- files[grepl(only, basename(files))]
 load1 <- function() as.numeric(strsplit(readLines("/proc/loadavg"), " ")[[1]][1])
 
 # seconds of one call in a fresh process of the installation in lib
@@ -50,7 +56,9 @@ tab <- do.call(rbind, rows)
 print(tab, row.names = FALSE)
 
 ends <- list(c("impact(read_works(Scopus CSV))", "scopus_export.csv$"),
-             c("impact(read_works(WoS plain text))", "wos_export.txt$"))
+             c("impact(read_works(WoS plain text))", "wos_export.txt$"),
+             c("impact(read_works(OpenAlex JSON lines))", "openalex_works.jsonl$"))
+ends <- Filter(function(e) any(grepl(e[2], files)), ends)
 end <- do.call(rbind, lapply(ends, function(e) {
   t <- side_by_side("impact(read_works(f), now = 2025)", files[grepl(e[2], files)])
   data.frame(what = e[1], baseline_s = round(t[["baseline"]], 2), this_s = round(t[["this"]], 2),
@@ -75,7 +83,7 @@ table <- c(
   sprintf("| `%s` | %.2f | %.2f | %.1f |", end$what, end$baseline_s, end$this_s, end$load))
 writeLines(table, file.path(outdir, "read_works.md"))
 doc <- "docs/performance.md"
-if (file.exists(doc)) {
+if (file.exists(doc) && !nzchar(only)) {
   lines <- readLines(doc, encoding = "UTF-8")
   start <- grep("^<!-- read_works: begin", lines)
   stop_ <- grep("^<!-- read_works: end", lines)

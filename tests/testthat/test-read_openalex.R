@@ -13,7 +13,7 @@ oa_lines <- c(
          '{"display_name":null,"country_code":"FR"}],"countries":["US"]},',
          '{"author":null,"institutions":[{"display_name":"Univ X","country_code":"GB"}],',
          '"countries":[null,"GB"]},',
-         '{"author":{"id":"https://openalex.org/A3","display_name":"Cy Lee",',
+         '{"author":{"id":"https://openalex.org/A3","display_name":"Cy L\u00e9e",',
          '"orcid":"https://orcid.org/0000-0002-1825-0097"},"institutions":[],"countries":[]}],',
          '"id":"https://openalex.org/W1","title":null,"display_name":"Shown title",',
          '"primary_location":null,"host_venue":{"display_name":"Old Venue"},',
@@ -40,7 +40,7 @@ test_that("OpenAlex works with missing, null and reordered members keep every va
   expect_identical(M$DT, c("article", "review", NA))
   expect_identical(M$DI, c(NA, "10.1/Y", NA))
   # an empty place for the authorship without author keeps Cy Lee third
-  expect_identical(M$AU, c("Ann Roe; ; Cy Lee", NA, "Bo"))
+  expect_identical(M$AU, c("Ann Roe; ; Cy L\u00e9e", NA, "Bo"))
   expect_identical(M$AU_ID, c("A1; ; A3", NA, NA))
   expect_identical(M$OI, c("; ; 0000-0002-1825-0097", NA, NA))
   # distinct names; per author its listed countries, then its institutions'
@@ -51,6 +51,13 @@ test_that("OpenAlex works with missing, null and reordered members keep every va
   txt <- paste(oa_lines, collapse = "\n")
   whole <- read_openalex_json(txt)
   for (b in 1:2) expect_identical(read_openalex_json(txt, block = b), whole)
+  # read from the bytes of a file (CR LF line ends here), without making
+  # the text, they are the same
+  g <- tempfile(fileext = ".jsonl")
+  writeBin(charToRaw(paste0(paste(oa_lines[nzchar(oa_lines)], collapse = "\r\n"), "\r\n")), g)
+  dec <- decode_export(g)
+  expect_s3_class(openalex_json_lines(dec$bytes, 2L), "data.frame")
+  expect_identical(read_openalex_json(dec, block = 2L), whole)
   # the same works as one array, and as the results of an API page
   array <- paste0("[", paste(oa_lines[nzchar(oa_lines)], collapse = ",\n"), "]")
   expect_identical(read_openalex_json(array), whole)
