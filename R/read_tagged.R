@@ -129,20 +129,16 @@ tab_lines <- function(txt) {
   list(d[[1L]], value)
 }
 
-# RIS of Scopus: "XX  - value" lines, each record from TY to ER.
-read_ris <- function(txt) {
-  lines <- text_lines(txt)
-  tagged <- stringi::stri_detect_regex(lines, "^[A-Z][A-Z0-9]  -( |$)")
-  tag <- rep(NA_character_, length(lines))
-  tag[tagged] <- stringi::stri_sub(lines[tagged], 1L, 2L)
-  value <- lines
-  value[tagged] <- stringi::stri_sub(lines[tagged], 7L)
-  keep <- has_text(lines) & !(tag %in% "ER")
-  d <- tagged_records(tag, value, tag %in% "TY", keep,
-                      multi = c("AU", "A1", "A2", "A3", "AD", "KW"))
-  n <- nrow(d)
+# RIS of Scopus: "XX  - value" lines, each record from TY to ER.  `x` is
+# the text or the decoded export (decode_export()); a text of the usual
+# form is read on its bytes (ris_bytes()), any other by ris_lines().
+read_ris <- function(x) {
+  multi <- c("AU", "A1", "A2", "A3", "AD", "KW")
+  d <- ris_bytes(text_bytes(x), multi, ris_tags)
+  if (is.null(d)) d <- ris_lines(if (is.environment(x)) x$text else x, multi)
+  n <- d$n
   col <- function(...) {
-    for (t in c(...)) if (t %in% names(d)) return(d[[t]])
+    for (t in c(...)) if (t %in% names(d$cols)) return(d$cols[[t]])
     rep(NA_character_, n)
   }
   au <- col("AU", "A1")
@@ -152,6 +148,68 @@ read_ris <- function(txt) {
                     C1 = col("AD"), DE = col("KW"), AB = col("AB"),
                     UT = eid_of(col("UR")), stringsAsFactors = FALSE)
   address_fields(out)
+}
+
+# The tags of RIS that read_ris() takes.
+ris_tags <- c("AU", "A1", "TI", "T1", "T2", "JO", "JF", "PY", "Y1", "N1", "M3", "DO", "AD", "KW",
+              "AB", "UR")
+
+# RIS of any form, line by line: list(cols = one value per record and
+# tag, n = the number of records).
+ris_lines <- function(txt, multi) {
+  lines <- text_lines(txt)
+  tagged <- stringi::stri_detect_regex(lines, "^[A-Z][A-Z0-9]  -( |$)")
+  tag <- rep(NA_character_, length(lines))
+  tag[tagged] <- stringi::stri_sub(lines[tagged], 1L, 2L)
+  value <- lines
+  value[tagged] <- stringi::stri_sub(lines[tagged], 7L)
+  keep <- has_text(lines) & !(tag %in% "ER")
+  d <- tagged_records(tag, value, tag %in% "TY", keep, multi = multi)
+  list(cols = as.list(d), n = nrow(d))
+}
+
+# RIS read on its bytes where it has the usual form ("\n" or "\r\n" line
+# ends, no tabs, no value that begins or ends with white space other than
+# spaces): the pieces of the tags in `tags` only.  As ris_lines(), or
+# NULL for any other text.
+ris_bytes <- function(bytes, multi, tags) {
+  if (!length(bytes) || holds_bytes(bytes, odd_breaks)) return(NULL)
+  ln <- byte_lines(bytes)
+  if (is.null(ln)) return(NULL)
+  s <- ln$start
+  e <- ln$end
+  # "XX  -" and a space or the end of the line
+  upper <- function(b) b >= as.raw(65L) & b <= as.raw(90L)
+  b2 <- bytes[s + 1L]
+  tagged <- e - s >= 4L & upper(bytes[s]) & (upper(b2) | b2 >= as.raw(48L) & b2 <= as.raw(57L)) &
+    bytes[s + 2L] == as.raw(32L) & bytes[s + 3L] == as.raw(32L) & bytes[s + 4L] == as.raw(45L) &
+    (e - s == 4L | bytes[s + 5L] == as.raw(32L))
+  code <- as.integer(bytes[s]) * 256L + as.integer(b2)
+  code[!tagged] <- NA_integer_
+  codes <- unique(code[tagged])
+  tag_names <- vapply(codes, function(x) rawToChar(as.raw(c(x %/% 256L, x %% 256L))), "")
+  tag <- tag_names[match(code, codes)]
+  # each line trimmed of spaces; lines of spaces only belong to no record
+  vs <- skip_spaces(bytes, ifelse(tagged, s + 6L, s), e)
+  ve <- skip_spaces(bytes, e, vs, -1L)
+  keep <- (tagged | vs <= e) & !(tag %in% "ER")
+  has <- vs <= ve
+  if (any(wide_space_at(bytes, vs[has])) || any(wide_space_at(bytes, ve[has], -1L)))
+    return(NULL)
+  s <- NULL
+  vs <- vs[keep]
+  ve <- ve[keep]
+  tag <- tag[keep]
+  rec <- cumsum(tag %in% "TY")
+  in_rec <- rec > 0L
+  tag <- tag[in_rec]
+  # a continuation line takes the tag of the line before
+  tagged <- !is.na(tag)
+  tag <- tag[tagged][cumsum(tagged)]
+  m <- max(rec, 0L)
+  cols <- tag_cells(bytes, vs[in_rec], ve[in_rec], tag, rec[in_rec], m, multi,
+                    intersect(tags, tag))
+  list(cols = cols, n = m)
 }
 
 # "Cited By :5; Export Date ..." or "Cited by: 5" in a note (NA without;
@@ -250,7 +308,8 @@ wide_space_at <- function(bytes, at, by = 1L) {
 # (cells numbered 1, 2, ... in the order they are to come out; the pieces
 # of a cell in order), after the separator `glue[k]` (1: none, 2: "; ",
 # 3: " ") unless it is its cell's first.  Returns one string per cell,
-# marked UTF-8.  The text must not hold the byte 0x1f.
+# marked UTF-8, in increasing order of the cells, with the cells as the
+# attribute "cell".  The text must not hold the byte 0x1f.
 join_pieces <- function(bytes, from, to, cell, glue) {
   o <- order(cell, method = "radix")
   from <- from[o]
@@ -273,7 +332,7 @@ join_pieces <- function(bytes, from, to, cell, glue) {
   idx <- sequence(as.vector(lens), from = as.vector(starts))
   txt <- rawToChar(all[idx])
   Encoding(txt) <- "UTF-8"
-  stringi::stri_split_fixed(txt, "\u001f")[[1L]]
+  structure(stringi::stri_split_fixed(txt, "\u001f")[[1L]], cell = cell[first])
 }
 
 # Web of Science plain text read on its bytes, where it has the usual form:
@@ -320,24 +379,40 @@ wos_plain_bytes <- function(bytes, multi) {
   if (any(wide_space_at(bytes, vs[vs <= ve])) || any(wide_space_at(bytes, ve[vs <= ve], -1L)) ||
       any(wide_space_at(bytes, ce[last_cont], -1L)))
     return(NULL)
-  # the cells: one per tag and record, columns in the order tags appear
-  tags <- unique(tag[ok])
-  col <- match(tag, tags)
-  m <- max(rec, 0L)
-  cell_of <- (col - 1L) * m + rec
-  glue <- ifelse(tag %in% multi, 2L, 3L)
-  keep_c <- ok[owner]
-  from <- c(vs[ok], cs[keep_c])
-  to <- c(ve[ok], ce[keep_c])
-  # pieces in the order of the file within each cell
-  line <- c(lead[ok], which(cont)[keep_c])
+  # the pieces in the order of the file: each tag line, then its
+  # continuations
+  line <- c(lead, which(cont))
   o <- order(line, method = "radix")
-  cell <- c(cell_of[ok], cell_of[owner][keep_c])[o]
-  cells <- join_pieces(bytes, from[o], to[o], cell, c(glue[ok], glue[owner][keep_c])[o])
-  present <- unique(cell)
+  from <- c(vs, cs)[o]
+  to <- c(ve, ce)[o]
+  tag <- c(tag, tag[owner])[o]
+  rec <- c(rec, rec[owner])[o]
+  keep <- c(ok, ok[owner])[o]
+  out <- tag_cells(bytes, from[keep], to[keep], tag[keep], rec[keep], max(rec, 0L), multi)
+  as.data.frame(out, stringsAsFactors = FALSE, optional = TRUE)
+}
+
+# The cells of a tagged export from its pieces of text (in the order of
+# the file: from, to, the tag and the record of each): one column per tag
+# of `tags` (by default every tag, in the order they first appear), one
+# value per record (of 1..m), NA where a record has no piece of that tag.
+# The pieces of one tag in one record are joined by "; " for the tags in
+# `multi`, by a space for the others.
+tag_cells <- function(bytes, from, to, tag, rec, m, multi, tags = unique(tag)) {
+  col <- match(tag, tags)
+  if (anyNA(col)) {
+    use <- !is.na(col)
+    from <- from[use]
+    to <- to[use]
+    rec <- rec[use]
+    col <- col[use]
+  }
+  cell <- (col - 1L) * m + rec
+  glue <- ifelse(tags %in% multi, 2L, 3L)[col]
+  cells <- join_pieces(bytes, from, to, cell, glue)
   cols <- rep(NA_character_, m * length(tags))
-  cols[sort(present)] <- cells
+  cols[attr(cells, "cell")] <- cells
   out <- lapply(seq_along(tags), function(j) cols[(j - 1L) * m + seq_len(m)])
   names(out) <- tags
-  as.data.frame(out, stringsAsFactors = FALSE, optional = TRUE)
+  out
 }

@@ -212,7 +212,7 @@ read_export <- function(file, format = NULL, notes = NULL, call = parent.frame()
                   wos_tab = read_csv_export(dec, "\t", wos_tab_fields, call = call),
                   wos_bib = read_bibtex(dec$text, "wos"),
                   scopus_bib = read_bibtex(dec$text, "scopus"),
-                  scopus_ris = read_ris(dec$text),
+                  scopus_ris = read_ris(dec),
                   scopus_csv = read_csv_export(dec, ",", scopus_csv_fields, call = call),
                   dimensions_csv = read_csv_export(dec, ",", dimensions_fields, call = call),
                   lens_csv = read_csv_export(dec, ",", lens_fields, call = call),

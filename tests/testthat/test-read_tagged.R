@@ -68,3 +68,39 @@ test_that("texts of any other form are left to the general reader", {
   M <- suppressMessages(read_works(f))
   expect_identical(M$TI, "A title over two lines and a second TI line")
 })
+
+ris_multi <- c("AU", "A1", "A2", "A3", "AD", "KW")
+
+# an RIS record with the same kind of quirks: spaces at the ends and after
+# the dash, a continuation with and without indent, lines of spaces, an
+# empty value, a tag without the space after its dash, text between the
+# records, a second author tag
+ris_record <- function(eid) {
+  c("TY  - JOUR", "AU  - Smith, J. ", "AU  -   M\u00fcller, K.", "A1  - Alt, A.", "TI  - A title",
+    "  over two lines   ", "continued without indent", "T2  - Journal of Things",
+    "PY  - 2019///", "DO  - ", "AD  - Univ A, City, Country", "AD  - Univ B, Town, Land",
+    "KW  - x; y", "N1  - Cited By :5; Export Date: 1 Jan 2020", "M3  - Article",
+    paste0("UR  - https://www.scopus.com/inward/record.uri?eid=2-s2.0-", eid, "&partnerID=40"),
+    "XX  -", "    ", "AB  - An abstract with a no-break\u00a0space.", "DB  - Scopus", "ER  - ",
+    "stray line after ER")
+}
+
+test_that("RIS read on its bytes gives the line reader's cells", {
+  body <- c("A line before the first record", "", ris_record(1), "", ris_record(2))
+  fixture_lines <- readLines(test_path("fixtures", "exports", "scopus.ris"), encoding = "UTF-8")
+  cases <- list(lf = as_text(body), crlf = as_text(body, "\r\n"),
+                fixture = as_text(fixture_lines, "\r\n"), no_record = as_text("nothing"))
+  for (nm in names(cases)) {
+    txt <- cases[[nm]]
+    fast <- ZARVO:::ris_bytes(charToRaw(txt), ris_multi, ZARVO:::ris_tags)
+    expect_false(is.null(fast), info = nm)
+    slow <- ZARVO:::ris_lines(txt, ris_multi)
+    slow$cols <- slow$cols[intersect(ZARVO:::ris_tags, names(slow$cols))]
+    expect_identical(fast, slow, info = nm)
+  }
+  edit <- function(from, to) as_text(sub(from, to, ris_record(1), fixed = TRUE))
+  others <- list(tab = edit("A title", "A\ttitle"), lone_cr = edit("A title", "A\rtitle"),
+                 nbsp_end = edit("A title", "A title\u00a0"))
+  for (nm in names(others))
+    expect_null(ZARVO:::ris_bytes(charToRaw(others[[nm]]), ris_multi, ZARVO:::ris_tags), info = nm)
+})
