@@ -104,3 +104,57 @@ test_that("RIS read on its bytes gives the line reader's cells", {
   for (nm in names(others))
     expect_null(ZARVO:::ris_bytes(charToRaw(others[[nm]]), ris_multi, ZARVO:::ris_tags), info = nm)
 })
+
+# a BibTeX entry of Web of Science with the forms the byte reader must tell
+# apart: fields wrapped over lines, blanks and tabs around "=", a comma
+# after the braces, lines that are no field ("name: x = y", "@misc" without
+# a brace), a quoted value and the entry's closing brace on a line of its
+# own
+bib_entry <- function(key) {
+  c(paste0("@article{ WOS:", key, ","), "Author = {Smith, J and M\\\"{u}ller, K. and",
+    "   Doe, J},", "Title = {{A BibTeX title with \\& and", "   {Braces}}},",
+    "  Journal\t=\t{JOURNAL OF TESTS}  ,", "Year = {2017},",
+    "Affiliation = {Smith, J (Corresponding Author), Univ Oxford, Oxford, England.",
+    "   Muller, K., Tech Univ Munich, Munich, Germany.},", "Times-Cited = {21},",
+    "Web-of-Science-Categories = {Statistics \\& Probability},",
+    paste0("Unique-ID = {WOS:", key, "},"), "Weird line without equals", "not-a-field: x = y",
+    "@misc is not an entry", "ORCID-Numbers = {Smith, John/0000-0002-1825-0097},",
+    "Abstract = \"quoted {value}\"", "   }", "}")
+}
+
+test_that("BibTeX read on its bytes gives the line reader's cells", {
+  body <- c("% a comment", "", bib_entry(5), "", "  @ARTICLE {Key2,", "author=\"Doe, A\",",
+            "title={T}}", bib_entry(7))
+  scopus <- readLines(test_path("fixtures", "exports", "scopus.bib"), encoding = "UTF-8")
+  cases <- list(lf = as_text(body), crlf = as_text(body, "\r\n"), scopus = as_text(scopus),
+                no_entry = as_text("% nothing"))
+  for (nm in names(cases)) {
+    txt <- cases[[nm]]
+    fast <- ZARVO:::bib_bytes(charToRaw(txt), ZARVO:::bib_tags)
+    expect_false(is.null(fast), info = nm)
+    slow <- ZARVO:::bib_lines(txt)
+    slow$cols <- slow$cols[intersect(ZARVO:::bib_tags, names(slow$cols))]
+    expect_identical(fast, slow, info = nm)
+  }
+  edit <- function(from, to) as_text(sub(from, to, bib_entry(5), fixed = TRUE))
+  others <- list(nbsp_before_eq = edit("Year =", "Year\u00a0="),
+                 nbsp_after_eq = edit("Year = ", "Year =\u00a0"),
+                 nbsp_end = edit("Year = {2017},", "Year = {2017},\u00a0"),
+                 lone_cr = edit("Year = {2017}", "Year = {20\r17}"))
+  for (nm in names(others))
+    expect_null(ZARVO:::bib_bytes(charToRaw(others[[nm]]), ZARVO:::bib_tags), info = nm)
+})
+
+test_that("BibTeX values lose their delimiters, braces and escapes", {
+  cases <- list(
+    c("{{A title}},", "A title"),
+    c("  {x} ,", "x "),
+    c("\"quoted {value}\"", "quoted value"),
+    c("{Statistics \\& Probability}", "Statistics & Probability"),
+    c("{50\\% more}},", "50% more"),
+    c("{M\\\"{u}ller and Garc\\'{i}a}", "M\u00fcller and Garc\u00eda"),
+    c(",", "")
+  )
+  got <- ZARVO:::bib_value(c(vapply(cases, `[`, "", 1L), NA))
+  expect_identical(got, c(vapply(cases, `[`, "", 2L), NA))
+})
