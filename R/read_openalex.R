@@ -30,9 +30,14 @@ read_openalex_json <- function(x, block = 5000L) {
     return(openalex_works(if (!is.null(page$results)) page$results else list(page)))
   }
   blocks <- split(seq_along(lines), (seq_along(lines) - 1L) %/% block)
-  data.table::setDF(data.table::rbindlist(lapply(blocks, function(i) openalex_works(
-    jsonlite::parse_json(paste0("[", paste(lines[i], collapse = ","), "]"))))))
+  works_of_blocks(length(blocks), function(b)
+    paste0("[", paste(lines[blocks[[b]]], collapse = ","), "]"))
 }
+
+# The works of blocks 1..k, block b parsed from the JSON array text_of(b).
+works_of_blocks <- function(k, text_of)
+  data.table::setDF(data.table::rbindlist(lapply(seq_len(k), function(b)
+    openalex_works(jsonlite::parse_json(text_of(b))))))
 
 # JSON lines read from the bytes of a UTF-8 file, without making the whole
 # text: each block of lines becomes one array, its line ends turned into
@@ -55,22 +60,16 @@ openalex_json_lines <- function(bytes, block) {
   }
   k <- length(starts)
   if (k < 2L || any(bytes[starts] != as.raw(0x7BL))) return(NULL)
-  utf8 <- function(raw) {
-    x <- rawToChar(raw)
-    Encoding(x) <- "UTF-8"
-    x
-  }
-  if (!jsonlite::validate(utf8(bytes[starts[1L]:ends[1L]]))) return(NULL)
+  if (!jsonlite::validate(raw_utf8(bytes[starts[1L]:ends[1L]]))) return(NULL)
   # the lines from..to as one array
   text <- function(from, to) {
     seg <- bytes[from:to]
     seg[nl[nl >= from & nl < to] - (from - 1L)] <- as.raw(0x2CL)
-    utf8(c(as.raw(0x5BL), seg, as.raw(0x5DL)))
+    raw_utf8(c(as.raw(0x5BL), seg, as.raw(0x5DL)))
   }
   first <- seq.int(1L, k, by = block)
   last <- pmin(first + block - 1L, k)
-  data.table::setDF(data.table::rbindlist(lapply(seq_along(first), function(b)
-    openalex_works(jsonlite::parse_json(text(starts[first[b]], ends[last[b]]))))))
+  works_of_blocks(length(first), function(b) text(starts[first[b]], ends[last[b]]))
 }
 
 # Short ids and DOIs: the part after the OpenAlex or DOI address.

@@ -268,22 +268,24 @@ decode_export <- function(file, call = parent.frame()) {
     dec$plain <- FALSE
     return(dec)
   }
-  utf8 <- function(x) {
-    x <- rawToChar(x)
-    Encoding(x) <- "UTF-8"
-    x
-  }
   dec$bytes <- bytes
-  delayedAssign("text", utf8(bytes), assign.env = dec)
+  delayedAssign("text", raw_utf8(bytes), assign.env = dec)
   # the first lines, up to a line end (which no character of UTF-8 holds)
   head <- NULL
   if (length(bytes) > 131072L) {
     ends <- which(bytes[seq_len(131072L)] == as.raw(10L))
-    if (length(ends)) head <- utf8(bytes[seq_len(ends[length(ends)])])
+    if (length(ends)) head <- raw_utf8(bytes[seq_len(ends[length(ends)])])
     if (!is.null(head) && nchar(head) < 20000L) head <- NULL
   }
   if (is.null(head)) dec$head <- dec$text else dec$head <- head
   dec
+}
+
+# Bytes known to be valid UTF-8 as a string marked so.
+raw_utf8 <- function(bytes) {
+  x <- rawToChar(bytes)
+  Encoding(x) <- "UTF-8"
+  x
 }
 
 # The format of an export from its first lines.
