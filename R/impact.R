@@ -162,8 +162,12 @@
 #' `citations`, `cites_per_paper`, `h`, `g`, `e`, `hg`, `a`, `r`, `h2`,
 #' `i10`, `w`, `hirsch_a` and (with `years`) `m_quotient`,
 #' `citation_years`, `cites_per_year` and `acc1` to `acc20` (the Publish or
-#' Perish basics), so that it runs where the data lives (PostgreSQL,
-#' SQLite, DuckDB, Spark SQL, BigQuery, ...). Asking for a column that needs
+#' Perish basics), so that it runs where the data lives (tested on
+#' PostgreSQL, SQLite and MariaDB; MySQL, which needs 8.0.17 or later for
+#' its casts, DuckDB, Spark SQL, BigQuery and other dbplyr backends are
+#' untested). Text keys are told
+#' apart byte for byte, as in memory, also where the database's collation
+#' ignores case or accents (MySQL's and MariaDB's defaults). Asking for a column that needs
 #' the native routines is an error that says how to collect the data first;
 #' so are `authors`, `p` and `counting = "fractional"`, which only such
 #' columns use. `since` and `until` keep the items of the window, as in

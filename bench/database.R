@@ -1,8 +1,9 @@
 # The database form against the best query written by hand, in a PostgreSQL
-# server of this script's own (default settings, work_mem included) and in
-# SQLite: h and g of 10^6 and 10^7 (author, item) rows, server time from
-# EXPLAIN ANALYZE (PostgreSQL) or the elapsed time of the query (SQLite),
-# medians of 3, and the plans.  Writes OUTDIR/database.csv and
+# server of this script's own (default settings, work_mem included), in
+# SQLite and in a MariaDB server of its own: h and g of 10^6 and 10^7
+# (author, item) rows (MariaDB: 10^6), server time from EXPLAIN ANALYZE
+# (PostgreSQL) or ANALYZE FORMAT=JSON (MariaDB) or the elapsed time of the
+# query (SQLite), medians of 3, and the plans.  Writes OUTDIR/database.csv and
 # OUTDIR/database-plans.txt.
 # Usage: Rscript bench/database.R OUTDIR   (make bench-r)
 source("bench/setup.R")
@@ -108,6 +109,69 @@ if (requireNamespace("RSQLite", quietly = TRUE)) {
     rm(rows)
   }
   DBI::dbDisconnect(con)
+}
+
+# --- MariaDB --------------------------------------------------------------
+# A server of the script's own (default settings), the same rows as SQLite;
+# server time from ANALYZE FORMAT=JSON (the query block's r_total_time_ms),
+# 10^6 rows unless ZARVO_DB_MARIADB_SIZES says otherwise.  The query by hand
+# is the best one above: one window for the rank and the running sum.
+my_sizes <- as.numeric(strsplit(Sys.getenv("ZARVO_DB_MARIADB_SIZES", "1e6"), ",")[[1]])
+if (requireNamespace("RMySQL", quietly = TRUE) && length(my_sizes)) {
+  if (!exists("local_mariadb")) source("tests/testthat/helper-databases.R")
+  mariadb <- function() {
+    con <- tryCatch(local_mariadb(), condition = function(e) NULL)
+    if (is.null(con)) {
+      message("no MariaDB server for the benchmark (mariadbd, mariadb-install-db): skipped")
+      return(invisible())
+    }
+    version <- DBI::dbGetQuery(con, "SELECT VERSION() AS v")$v
+    server_time <- function(query) {
+      json <- DBI::dbGetQuery(con, paste("ANALYZE FORMAT=JSON", query))[[1L]]
+      list(t = jsonlite::fromJSON(json)$query_block$r_total_time_ms / 1000, plan = json)
+    }
+    for (n in my_sizes) {
+      set.seed(4)
+      rows <- data.frame(author = as.integer(stats::runif(n) * n / 10), cites = heavy(n))
+      DBI::dbExecute(con, "DROP TABLE IF EXISTS authorship")
+      DBI::dbExecute(con, "CREATE TABLE authorship (author INT, cites DOUBLE)")
+      DBI::dbWriteTable(con, "authorship", rows, append = TRUE, row.names = FALSE)
+      DBI::dbExecute(con, "ANALYZE TABLE authorship")
+      tb <- dplyr::tbl(con, "authorship")
+      ours <- dbplyr::sql_render(impact(tb, by = "author", citations = "cites",
+                                        indices = c("h", "g")))
+      queries <- list("impact(indices = c(\"h\", \"g\"))" = ours,
+                      "best by hand" = hand("authorship"),
+                      "usual by hand" = hand("authorship", FALSE),
+                      "ORDER BY author, cites DESC" =
+                        "SELECT * FROM authorship ORDER BY author, cites DESC")
+      # the queries alternate, so that a change of load falls on all of them
+      st <- list()
+      for (i in seq_len(runs)) for (q in names(queries))
+        st[[q]] <- c(st[[q]], list(server_time(queries[[q]])))
+      for (q in names(queries)) {
+        note("MariaDB", n, q, stats::median(vapply(st[[q]], `[[`, 0, "t")))
+        plans <<- c(plans, sprintf("\n### MariaDB %s, %.0f rows: %s\n", version, n, q),
+                    "```sql", as.character(queries[[q]]), "```", "```",
+                    do.call(paste, c(DBI::dbGetQuery(con, paste("EXPLAIN", queries[[q]])),
+                                     sep = " | ")),
+                    "```", "```json", st[[q]][[1L]]$plan, "```")
+      }
+      note("MariaDB", n, "collect(impact()) from R, checks included", stats::median(
+        replicate(runs, system.time(dplyr::collect(impact(
+          tb, by = "author", citations = "cites", indices = c("h", "g"))))[["elapsed"]])))
+      got <- DBI::dbGetQuery(con, paste(ours))
+      want <- DBI::dbGetQuery(con, paste(hand("authorship"), "ORDER BY author"))
+      stopifnot(all(got$h == want$h), all(got$g == want$g))
+      rm(rows)
+    }
+  }
+  # MariaDB's sums of integers are decimals, which RMySQL notes on every
+  # result of the queries by hand
+  withCallingHandlers(mariadb(), warning = function(w) {
+    if (grepl("Decimal MySQL column", conditionMessage(w), fixed = TRUE))
+      invokeRestart("muffleWarning")
+  })
 }
 
 res <- do.call(rbind, results)

@@ -251,8 +251,12 @@ ordering of each record, the columns SQL gives exactly: \code{items},
 \code{citations}, \code{cites_per_paper}, \code{h}, \code{g}, \code{e}, \code{hg}, \code{a}, \code{r}, \code{h2},
 \code{i10}, \code{w}, \code{hirsch_a} and (with \code{years}) \code{m_quotient},
 \code{citation_years}, \code{cites_per_year} and \code{acc1} to \code{acc20} (the Publish or
-Perish basics), so that it runs where the data lives (PostgreSQL,
-SQLite, DuckDB, Spark SQL, BigQuery, ...). Asking for a column that needs
+Perish basics), so that it runs where the data lives (tested on
+PostgreSQL, SQLite and MariaDB; MySQL, which needs 8.0.17 or later for
+its casts, DuckDB, Spark SQL, BigQuery and other dbplyr backends are
+untested). Text keys are told
+apart byte for byte, as in memory, also where the database's collation
+ignores case or accents (MySQL's and MariaDB's defaults). Asking for a column that needs
 the native routines is an error that says how to collect the data first;
 so are \code{authors}, \code{p} and \code{counting = "fractional"}, which only such
 columns use. \code{since} and \code{until} keep the items of the window, as in

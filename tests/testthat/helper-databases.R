@@ -115,7 +115,9 @@ local_mariadb <- function(env = parent.frame()) {
     skip("mariadb-install-db failed")
   }
   pid_file <- file.path(dir, "pid")
+  # its temporary tables in its own directory too
   system2(server, c(common, paste0("--socket=", shQuote(sock)), "--skip-networking",
+                    paste0("--tmpdir=", shQuote(dir)),
                     paste0("--pid-file=", shQuote(pid_file)),
                     paste0("--log-error=", shQuote(file.path(dir, "log")))),
           stdout = FALSE, stderr = FALSE, env = clean, wait = FALSE)
