@@ -99,12 +99,13 @@ note_placeholders <- function(notes, name, found) {
        encodeString(utils::head(names(tab), 3L), quote = "\""))
 }
 
-# White space that clean_text() rewrites, by the bytes of valid UTF-8 text:
-# a space at either end, two spaces in a row, a control character from \t to
-# \r, or any other character of Unicode's White_Space (U+0085, U+00A0,
-# U+1680, U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).  Read
-# byte by byte, a string needs no translation and no decoding.
-odd_space <- paste0("^ | $|  |[\\t-\\r]|\\xC2[\\x85\\xA0]|\\xE1\\x9A\\x80|",
+# White space other than the space that clean_text() rewrites, by the bytes
+# of valid UTF-8 text: a control character from \t to \r, or any other
+# character of Unicode's White_Space (U+0085, U+00A0, U+1680, U+2000 to
+# U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).  Read byte by byte, a
+# string needs no translation and no decoding; and as none of these bytes
+# is common in text, the search skips ahead fast.
+odd_space <- paste0("[\\t-\\r]|\\xC2[\\x85\\xA0]|\\xE1\\x9A\\x80|",
                     "\\xE2\\x80[\\x80-\\x8A\\xA8\\xA9\\xAF]|\\xE2\\x81\\x9F|\\xE3\\x80\\x80")
 
 # Text as valid UTF-8, marked as such: Latin-1 strings converted, bytes
@@ -122,9 +123,12 @@ clean_text <- function(v, name, notes = NULL) {
   v
 }
 
-# The white space step of clean_text(), on the strings that need it.
+# The white space step of clean_text(), on the strings that need it: those
+# with a space at either end, two spaces in a row or other white space.
+# (Spaces are common, so they are looked for apart, by fixed tests.)
 mend_space <- function(v) {
-  sp <- which(grepl(odd_space, v, perl = TRUE, useBytes = TRUE))
+  sp <- which(startsWith(v, " ") | endsWith(v, " ") | stringi::stri_detect_fixed(v, "  ") |
+                grepl(odd_space, v, perl = TRUE, useBytes = TRUE))
   if (length(sp)) v[sp] <- squish(v[sp])
   v
 }

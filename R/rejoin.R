@@ -18,15 +18,20 @@ rejoin_field <- function(v, sep, name, notes = NULL, aligned = FALSE) {
   }
   v <- clean_text(v, name, notes)
   s <- paste0("\\Q", sep, "\\E")
-  # a separator at the start, after a space or not followed by one; a
-  # bracket (placeholders such as "[Anonymous]"); a word that may be a
-  # placeholder in any case, between separators or ends (two patterns
-  # with a fixed first character each, which PCRE scans for fast)
-  bare <- placeholders[!startsWith(placeholders, "[")]
-  form <- paste0(s, "(?! )| ", s, "|\\[")
-  word <- paste0("(?i)(?<![^ ])(?:", paste0("\\Q", bare, "\\E", collapse = "|"), ")(?=", s, "|$)")
+  # Cells to split again: a separator at the start, after a space or not
+  # followed by one; a bracket (placeholders such as "[Anonymous]"); a word
+  # that may be a placeholder in any case as a whole element.  Once a cell
+  # has none of the first faults its elements are exactly what stands
+  # between the start, the separators followed by one space, and the end
+  # (clean_text() left no space at the ends and none doubled), so a
+  # placeholder element is one at the start or after a separator and its
+  # space.  Every pattern but the anchored one starts with a separator or
+  # a bracket, which PCRE skips ahead to: no search stops at every space.
+  bare <- paste0("(?i:", paste0("\\Q", placeholders[!startsWith(placeholders, "[")], "\\E",
+                                collapse = "|"), ")(?:", s, "|$)")
+  form <- paste0(s, "(?! )|(?<= )", s, "|\\[|", s, " ", bare)
   redo <- which(startsWith(v, sep) | grepl(form, v, perl = TRUE, useBytes = TRUE) |
-                  grepl(word, v, perl = TRUE, useBytes = TRUE))
+                  grepl(paste0("^", bare), v, perl = TRUE, useBytes = TRUE))
   if (length(redo)) {
     el <- split_field(v[redo], sep, name, notes)
     v[redo] <- join(el, length(redo))

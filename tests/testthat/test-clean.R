@@ -45,8 +45,8 @@ test_that("the white space that is rewritten is Unicode's White_Space, read by b
   other <- sample(ch[!want & cp != 0x20], 2000)
   expect_identical(ZARVO:::squish(paste0("a", other, "b")), paste0("a", other, "b"))
   # and the space where it is the fault: at an end or doubled
-  expect_identical(grepl(ZARVO:::odd_space, c(" a", "a ", "a  b", "a b"), perl = TRUE,
-                         useBytes = TRUE), c(TRUE, TRUE, TRUE, FALSE))
+  expect_identical(ZARVO:::mend_space(c(" a", "a ", "a  b", "a b", "  ", NA)),
+                   c("a", "a", "a b", "a b", "", NA))
 })
 
 test_that("the elements of a messy column equal a plain-R reading of each cell", {

@@ -203,7 +203,8 @@ test_that("elements are joined per item as a plain-R join of the same elements",
 test_that("multi-valued cells are rewritten as splitting and joining them does", {
   v <- c("A; B", "A;B", "A ; B", "; A", "A;", "A; NA; B", "na", "NA", "[Anonymous]",
          "A; n/a", "Nana; B", "A; Not Reported", NA, "", "A;;B", "A; ; B", "x;  y",
-         " A; B ", "A\tB; C", "A\u00a0; B", "\u00c9mile; Z\u00f6e", "A; [No author name available]")
+         " A; B ", "A\tB; C", "A\u00a0; B", "\u00c9mile; Z\u00f6e", "A; [No author name available]",
+         "B; na", "Na; B", "A; Nana", "A;\u00a0NA", "A NA; B", "N/A ;B", "A; Anonymous X")
   for (aligned in c(FALSE, TRUE)) for (name in c("AU", "DE")) {
     n1 <- ZARVO:::new_notes()
     n2 <- ZARVO:::new_notes()
