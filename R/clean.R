@@ -117,6 +117,11 @@ odd_space <- paste0("[\\t-\\r]|\\xC2[\\x85\\xA0]|\\xE1\\x9A\\x80|",
 clean_text <- function(v, name, notes = NULL) {
   if (is.factor(v)) v <- as.character(v)
   if (!is.character(v) || !length(v)) return(v)
+  # a column of empty cells only (exports have many) has nothing to mend
+  if (!any(nzchar(v, keepNA = TRUE), na.rm = TRUE)) {
+    v[] <- NA_character_
+    return(v)
+  }
   v <- mend_space(utf8_text(v, name, notes))
   empty <- which(!nzchar(v))
   if (length(empty)) v[empty] <- NA_character_

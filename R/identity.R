@@ -18,6 +18,21 @@ split_named_ids <- function(el) {
   list(name = name[at], id = m[at, 3L])
 }
 
+# The usual form of a cleaned cell of "Author full names": elements
+# "Name (id)" joined by "; ", each with a name that ends in no space and an
+# id in the last parentheses.  Such a cell has no empty element, none to
+# trim and no placeholder, so that split_field() would cut it at each "; "
+# and split_named_ids() would take each element's name and id as the two
+# patterns below do, in one pass over the cell: `named_id_tail` (with its
+# space) is the id of an element, `named_id_whole` a whole element (from
+# the start of the cell or of an element) with the id as its group.
+named_ids_in_form <- function(v) {
+  el <- "[^;]*[^ ;] ?\\([^();]+\\)"
+  grepl(paste0("^", el, "(?:; ", el, ")*$"), v, perl = TRUE, useBytes = TRUE)
+}
+named_id_tail <- " ?\\([^();]+\\)(?=; |$)"
+named_id_whole <- "(?:^|(?<=; ))[^;]*?[^ ;] ?\\(([^();]+)\\)(?=; |$)"
+
 # Author-level fields rebuilt from the elements of each item, joined by
 # `sep`: one string per item, NA where an item has none.  The elements of
 # an item keep their order.
@@ -80,18 +95,32 @@ scopus_author_ids <- function(data, sep = ";", call = parent.frame()) {
   ids <- which(keys == "authorsid")[1L]
   n <- nrow(data)
   if (!is.na(full)) {
-    el <- split_field(data[[full]], sep %||% ";", "Author full names")
-    parts <- split_named_ids(el$value)
-    if (!is.na(ids) && anyNA(parts$id)) {
-      # a name without its id takes the id at its place in "Author(s) ID"
-      alt <- split_field(data[[ids]], sep %||% ";", "AU_ID")
-      miss <- which(is.na(parts$id))
-      span <- max(c(el$pos, alt$pos)) + 1
-      at <- match(el$item[miss] * span + el$pos[miss], alt$item * span + alt$pos)
-      parts$id[miss] <- alt$value[at]
+    sep <- sep %||% ";"
+    v <- clean_text(data[[full]], "Author full names")
+    af <- au_id <- rep(NA_character_, n)
+    # the cells in the usual form at once, the others element by element
+    form <- if (identical(sep, ";")) named_ids_in_form(v) else rep(FALSE, n)
+    if (any(form)) {
+      af[form] <- gsub(named_id_tail, "", v[form], perl = TRUE)
+      au_id[form] <- gsub(named_id_whole, "\\1", v[form], perl = TRUE)
     }
-    data$AU_ID <- join_places(parts$id, el$item, el$pos, n, sep %||% ";")
-    if (!("AF" %in% names(data))) data$AF <- join_places(parts$name, el$item, el$pos, n, sep %||% ";")
+    rest <- which(!form)
+    if (length(rest)) {
+      el <- split_field(v[rest], sep, "Author full names")
+      parts <- split_named_ids(el$value)
+      if (!is.na(ids) && anyNA(parts$id)) {
+        # a name without its id takes the id at its place in "Author(s) ID"
+        alt <- split_field(data[[ids]][rest], sep, "AU_ID")
+        miss <- which(is.na(parts$id))
+        span <- max(c(el$pos, alt$pos)) + 1
+        at <- match(el$item[miss] * span + el$pos[miss], alt$item * span + alt$pos)
+        parts$id[miss] <- alt$value[at]
+      }
+      au_id[rest] <- join_places(parts$id, el$item, el$pos, length(rest), sep)
+      af[rest] <- join_places(parts$name, el$item, el$pos, length(rest), sep)
+    }
+    data$AU_ID <- au_id
+    if (!("AF" %in% names(data))) data$AF <- af
   } else if (!is.na(ids)) {
     el <- split_field(data[[ids]], sep %||% ";", "AU_ID")
     data$AU_ID <- join_places(el$value, el$item, el$pos, n, sep %||% ";")

@@ -23,8 +23,18 @@ institution_words <- paste0("univ|inst|hosp|coll|cent(er|re)|sch|acad|lab|compan
 # that names one, else the first) and the country (the last part) of each.
 address_fields <- function(d) {
   if (!("C1" %in% names(d)) || all(is.na(d$C1))) return(d)
-  el <- split_field(d$C1, ";", "C1")
-  parts <- stringi::stri_split_fixed(el$value, ",")
+  el <- split_field(d$C1, ";", "C1", value = FALSE)
+  # an address recurs in many items: each distinct one is parsed once
+  parts <- address_parts(el$levels)
+  n <- nrow(d)
+  if (!("AU_UN" %in% names(d))) d$AU_UN <- join_elements(parts$inst[el$code], el$item, n)
+  if (!("AU_CO" %in% names(d))) d$AU_CO <- join_elements(parts$country[el$code], el$item, n)
+  d
+}
+
+# The institution and the country of each address, in capitals.
+address_parts <- function(addr) {
+  parts <- stringi::stri_split_fixed(addr, ",")
   len <- lengths(parts)
   raw <- unlist(parts, use.names = FALSE)
   last <- cumsum(len)
@@ -33,11 +43,11 @@ address_fields <- function(d) {
   # part that holds the first match in the whole address, found from where
   # the parts begin in the addresses laid end to end
   at <- first
-  hit <- stringi::stri_locate_first_regex(el$value, institution_words,
+  hit <- stringi::stri_locate_first_regex(addr, institution_words,
                                           case_insensitive = TRUE)[, 1L]
   found <- which(!is.na(hit))
   if (length(found)) {
-    base <- cumsum(stringi::stri_length(el$value) + 1L) - stringi::stri_length(el$value) - 1L
+    base <- cumsum(stringi::stri_length(addr) + 1L) - stringi::stri_length(addr) - 1L
     begins <- cumsum(stringi::stri_length(raw) + 1L) - stringi::stri_length(raw)
     at[found] <- findInterval(base[found] + hit[found], begins)
   }
@@ -46,8 +56,5 @@ address_fields <- function(d) {
   country <- sub("\\.$", "", part)
   # "CA 94305 USA", "Peoples R China": US addresses end in a state and zip code
   country[grepl("\\bUSA$", country)] <- "USA"
-  n <- nrow(d)
-  if (!("AU_UN" %in% names(d))) d$AU_UN <- join_elements(toupper(inst), el$item, n)
-  if (!("AU_CO" %in% names(d))) d$AU_CO <- join_elements(toupper(country), el$item, n)
-  d
+  list(inst = toupper(inst), country = toupper(country))
 }
