@@ -236,11 +236,15 @@ test_that("the institution of an address is its first part that names one", {
             "Acme Inc, Springfield, USA", "Incline Rd, Acme Ltd, Leeds, England",
             "Nowhere, Somewhere", "Kyoto, Japan", "Clinic Road, , Hospital of X, Ghana",
             "Dept \u00c9cole, Lab \u00c9nergie, Lyon, France", ", Univ Y, Z")
-  d <- data.frame(C1 = c(paste(addr[1:3], collapse = "; "), addr[4], paste(addr[5:9], collapse = "; ")))
+  # the last item repeats addresses of others (each distinct one is parsed once)
+  d <- data.frame(C1 = c(paste(addr[1:3], collapse = "; "), addr[4], paste(addr[5:9], collapse = "; "),
+                         paste(addr[c(6, 1, 6)], collapse = "; ")))
   out <- ZARVO:::address_fields(d)
   expect_identical(out$AU_UN, c(paste(ref_inst(addr[1:3]), collapse = "; "), ref_inst(addr[4]),
-                                paste(ref_inst(addr[5:9]), collapse = "; ")))
-  expect_identical(out$AU_CO, c("ENGLAND; FRANCE; USA", "ENGLAND", "SOMEWHERE; JAPAN; GHANA; FRANCE; Z"))
+                                paste(ref_inst(addr[5:9]), collapse = "; "),
+                                paste(ref_inst(addr[c(6, 1, 6)]), collapse = "; ")))
+  expect_identical(out$AU_CO, c("ENGLAND; FRANCE; USA", "ENGLAND", "SOMEWHERE; JAPAN; GHANA; FRANCE; Z",
+                                "JAPAN; ENGLAND; JAPAN"))
 })
 
 test_that("Web of Science addresses lose their lists of authors and their final stops", {

@@ -1,0 +1,62 @@
+# The CSV layouts: the paths that take whole cells at once must give what
+# reading each element gives.
+
+test_that("Scopus full names give the names and ids that reading each element gives", {
+  # plain R, from the layout: white space is one space, the elements of a
+  # cell are cut at ";" and trimmed; an empty one or a placeholder keeps its place without a value;
+  # an element "Name (id)" has its id in its last parentheses; places are
+  # joined by "; " up to the last one with a value
+  ref <- function(cells, ids = NULL) {
+    one <- function(cell, alt, part) {
+      if (is.na(cell)) return(NA_character_)
+      cell <- gsub("[\\h\\v]+", " ", cell, perl = TRUE)
+      el <- trimws(strsplit(cell, ";", fixed = TRUE)[[1]])
+      el[!nzchar(el) | tolower(el) %in% ZARVO:::placeholders] <- NA
+      m <- regmatches(el, regexec("^(.*\\S)\\s*\\(([^()]+)\\)$", el))
+      got <- vapply(seq_along(el), function(i) {
+        if (is.na(el[i])) return(NA_character_)
+        if (length(m[[i]])) return(m[[i]][part])
+        if (part == 2L) return(el[i])
+        if (is.null(alt)) NA_character_ else alt[i]
+      }, "")
+      if (all(is.na(got))) return(NA_character_)
+      got <- got[seq_len(max(which(!is.na(got))))]
+      got[is.na(got)] <- ""
+      paste(got, collapse = "; ")
+    }
+    alt <- if (is.null(ids)) vector("list", length(cells))
+           else lapply(strsplit(ids, ";", fixed = TRUE), trimws)
+    list(AF = mapply(one, cells, alt, 2L, USE.NAMES = FALSE),
+         AU_ID = mapply(one, cells, alt, 3L, USE.NAMES = FALSE))
+  }
+  cells <- c("Smith, John (57001); Dup\u00f3nt, Ana\u00efs (57002)", "Lee, K. (9)",
+             "A (b) c (5)", "A((6)", "A( (6)", "A (5) (6); B (7)", "A [x] (3)",
+             "na (1); Doe, A. (2)", "A(1);B(2)", "A (1); B", "(1); B (2)", "A (); B (2)",
+             "A (1)); B (2)", "A (1); ; B (2)", " A (1) ", "A  (1)", "A (1); B (2",
+             "[Anonymous] (4); X (5)", "A (1);  B\u00a0(2)", "Anonymous; Y (6)", NA, "",
+             "A (1) ;B (2)")
+  ids <- c("57001; 57002", "9", "5", "6", "6", "6; 7", "3", "1; 2", "1; 2", "1; 8", "1; 2",
+           "3; 2", "1; 2", "1; 9; 2", "1", "1", "1; 2", "4; 5", "1; 2", "7; 6", NA, "", "1; 2")
+  for (with_ids in c(FALSE, TRUE)) {
+    d <- data.frame(`Author full names` = cells, check.names = FALSE)
+    if (with_ids) d$`Author(s) ID` <- ids
+    got <- ZARVO:::scopus_author_ids(d, ";")
+    want <- ref(cells, if (with_ids) ids)
+    expect_identical(got$AF, want$AF, info = paste("ids:", with_ids))
+    expect_identical(got$AU_ID, want$AU_ID, info = paste("ids:", with_ids))
+  }
+  # cells in the usual form and the others, mixed in one column of many rows
+  set.seed(7)
+  many <- sample(cells, 3000, TRUE)
+  got <- ZARVO:::scopus_author_ids(data.frame(`Author full names` = many, check.names = FALSE))
+  expect_identical(got$AF, ref(many)$AF)
+  expect_identical(got$AU_ID, ref(many)$AU_ID)
+  # the names keep their mark of UTF-8
+  expect_identical(Encoding(got$AF[which(many == cells[1])[1]]), "UTF-8")
+})
+
+test_that("a column of empty cells is missing values, its attributes kept", {
+  v <- c(a = "", b = NA, c = "")
+  expect_identical(ZARVO:::clean_text(v, "X"), c(a = NA_character_, b = NA, c = NA))
+  expect_identical(ZARVO:::clean_text(character(0), "X"), character(0))
+})
