@@ -41,7 +41,12 @@ impact_partitioned <- function(x, cols, age, authors, want, p, na.rm, call = par
   key <- if (length(cols) && length(x)) range_key(cols[[1L]])
   if (is.null(key)) return(NULL)
   workers <- min(future::nbrOfWorkers(), 256)
-  part <- key_ranges(key, workers * getOption("zarvo.parallel_shares", 1))
+  forked <- forked_plan()
+  # forked workers take one share each (every fork copies the page tables
+  # of this process); workers that are sent their shares take about two
+  # each, as they become free, so that the first ones start early
+  per_worker <- getOption("zarvo.parallel_shares", if (forked) 1 else 2)
+  part <- key_ranges(key, workers * per_worker)
   rm(key)
   ends <- cumsum(tabulate(part, nbins = nlevels(part)))
   o <- order_shares(part)
@@ -53,28 +58,32 @@ impact_partitioned <- function(x, cols, age, authors, want, p, na.rm, call = par
   # the workers get the name of the user's function, not the frame that
   # holds it (a call among the arguments would be evaluated on the way)
   at <- as.character(error_call(call)[[1L]])
-  tabs <- if (forked_plan()) {
-    me <- Sys.getpid()
-    forked_lapply(seq_along(ends), function(s) impact_share(share(s), want, p, na.rm, at, me),
-                  workers)
-  } else {
-    local <- inherits(future::plan("next"), "multisession")
-    if (local) {
-      # workers on this machine: shares and tables go through files, which
-      # are written and read several times faster than the connections
-      dir <- share_folder()
-      on.exit(unlink(dir, recursive = TRUE), add = TRUE)
-    }
-    shares <- lapply(seq_along(ends), function(s) {
-      if (!local) return(share(s))
-      list(input = stash(share(s), file.path(dir, s)), output = file.path(dir, paste0("t", s)))
-    })
-    tabs <- future.apply::future_lapply(shares, on_worker("impact_share"), want = want, p = p,
-                                        na.rm = na.rm, call = at, main = Sys.getpid(),
-                                        future.seed = NULL, future.scheduling = 1)
-    lapply(tabs, unstash)
+  main <- Sys.getpid()
+  if (forked) {
+    tabs <- forked_lapply(seq_along(ends),
+                          function(s) impact_share(share(s), want, p, na.rm, at, main), workers)
+    return(bind_tables(tabs))
   }
-  bind_tables(tabs)
+  local <- inherits(future::plan("next"), "multisession")
+  if (local) {
+    # workers on this machine: shares and tables go through files, which
+    # are written and read several times faster than the connections
+    dir <- share_folder()
+    on.exit(unlink(dir, recursive = TRUE), add = TRUE)
+  }
+  # one future per share, each started as soon as its share is cut (and a
+  # worker is free), so that the workers start while the later shares are
+  # cut; each table is read as soon as it is there
+  fun <- on_worker("impact_share")
+  fs <- lapply(seq_along(ends), function(s) {
+    el <- if (local) list(input = stash(share(s), file.path(dir, s)),
+                          output = file.path(dir, paste0("t", s))) else share(s)
+    future::future(quote(fun(el, want, p, na.rm, at, main)), substitute = FALSE,
+                   globals = list(fun = fun, el = el, want = want, p = p, na.rm = na.rm,
+                                  at = at, main = main),
+                   packages = character(0), seed = NULL, label = "impact")
+  })
+  bind_tables(lapply(fs, function(f) unstash(future::value(f))))
 }
 
 # The positions of the items grouped by share, in their order within each
