@@ -46,11 +46,11 @@ impact_partitioned <- function(x, cols, age, authors, want, p, na.rm, call = par
   # of this process); workers that are sent their shares take about two
   # each, as they become free, so that the first ones start early
   per_worker <- getOption("zarvo.parallel_shares", if (forked) 1 else 2)
-  part <- key_ranges(key, workers * per_worker)
+  sh <- key_shares(key, workers * per_worker)
   rm(key)
-  ends <- cumsum(tabulate(part, nbins = nlevels(part)))
-  o <- order_shares(part)
-  rm(part)
+  ends <- cumsum(sh$sizes)
+  o <- order_shares(sh$part)
+  rm(sh)
   share <- function(s) {
     i <- o[seq.int(if (s > 1L) ends[s - 1L] + 1L else 1L, ends[s])]
     list(x = x[i], cols = lapply(cols, `[`, i), age = age[i], authors = authors[i])
@@ -87,9 +87,9 @@ impact_partitioned <- function(x, cols, age, authors, want, p, na.rm, call = par
 }
 
 # The positions of the items grouped by share, in their order within each
-# share (`part` a factor of share numbers).
+# share (`part` the share numbers).
 order_shares <- function(part) {
-  d <- data.table::setDT(list(s = unclass(part)))
+  d <- data.table::setDT(list(s = part))
   eval(quote(d[order(s), which = TRUE]))
 }
 
@@ -202,10 +202,11 @@ range_key <- function(v) {
 # the order of the keys.  Whole numbers over a range not much wider than
 # the data (codes, identifiers) are counted per value, and each value goes
 # to the share of the place of its first item in the sorted order, share
-# 1 + floor(k * before / n): no share is empty.  Other keys take k - 1 cut
-# values from a sorted sample of evenly spaced items (no random numbers),
-# so that a share may be empty.  Counted keys carry their range as the
-# attribute "span".
+# 1 + floor(k * before / n): no share is empty.  The counts come with the
+# cuts (attribute "count", of the values from "from" on; "direct" when the
+# values themselves index the counts).  Other keys take
+# k - 1 cut values from a sorted sample of evenly spaced items (no random
+# numbers), so that a share may be empty.
 key_cuts <- function(key, k) {
   n <- length(key)
   lo <- hi <- NA
@@ -214,34 +215,55 @@ key_cuts <- function(key, k) {
     hi <- suppressWarnings(max(key, na.rm = TRUE))
   }
   if (!is.na(lo) && is.finite(lo) && as.double(hi) - lo < 4 * n) {
-    count <- tabulate(key - (lo - 1L), nbins = hi - lo + 1L)
+    # positive codes are counted where they stand, others from lo
+    direct <- is.integer(key) && lo >= 1L && hi < 4 * n
+    from <- if (direct) 1L else as.integer(lo)
+    count <- tabulate(if (direct) key else key - (from - 1L), nbins = hi - from + 1L)
     pos <- which(count > 0L)
     before <- (cumsum(as.double(count)) - count)[pos]
     share <- floor(k * before / n)
-    cuts <- as.integer(lo) - 1L + pos[c(FALSE, diff(share) != 0)]
-    return(structure(cuts, span = c(as.integer(lo), as.integer(hi))))
+    cuts <- from - 1L + pos[c(FALSE, diff(share) != 0)]
+    return(structure(cuts, count = count, from = from, direct = direct))
   }
   at <- unique(as.integer(round(seq(1, max(1, n), length.out = min(n, 1024 * k)))))
   s <- sort(as.double(key[at]))
   unique(s[ceiling(seq_len(max(0, k - 1)) * length(s) / k)])
 }
 
-# The share of each item for the cuts of key_cuts(): a factor without
-# empty levels.  Counted keys look their share up in a table by value.
-key_ranges <- function(key, k) {
+# The shares of key_cuts(): the share of each item (`part`, from 1) and the
+# number of items of each share (`sizes`), without empty shares.  Counted
+# keys look their share up in a table by value, and their sizes add up the
+# counts.
+key_shares <- function(key, k) {
   cuts <- key_cuts(key, k)
-  span <- attr(cuts, "span")
-  part <- if (is.null(span)) {
-    findInterval(key, cuts) + 1L
-  } else {
-    share <- findInterval(seq.int(span[1L], span[2L]), cuts) + 1L
-    if (is.integer(key) && span[1L] == 1L) share[key] else share[key - (span[1L] - 1L)]
-  }
+  count <- attr(cuts, "count")
   last <- length(cuts) + 1L
-  if (anyNA(part)) part[is.na(part)] <- last
-  used <- tabulate(part, nbins = last) > 0L
-  if (!all(used)) part <- cumsum(used)[part]
-  structure(part, levels = as.character(seq_len(sum(used))), class = "factor")
+  if (is.null(count)) {
+    part <- findInterval(key, cuts) + 1L
+    if (anyNA(part)) part[is.na(part)] <- last
+    sizes <- tabulate(part, nbins = last)
+    if (!all(sizes > 0L)) {
+      part <- cumsum(sizes > 0L)[part]
+      sizes <- sizes[sizes > 0L]
+    }
+    return(list(part = part, sizes = sizes))
+  }
+  from <- attr(cuts, "from")
+  share <- findInterval(seq.int(from, length.out = length(count)), cuts) + 1L
+  part <- if (attr(cuts, "direct")) share[key] else share[key - (from - 1L)]
+  sizes <- as.vector(rowsum(count, share))
+  missing <- length(key) - sum(sizes)
+  if (missing) {
+    part[is.na(part)] <- last
+    sizes[last] <- sizes[last] + missing
+  }
+  list(part = part, sizes = sizes)
+}
+
+# The share of each item as a factor.
+key_ranges <- function(key, k) {
+  sh <- key_shares(key, k)
+  structure(sh$part, levels = as.character(seq_along(sh$sizes)), class = "factor")
 }
 
 # Tables with the same columns, one after another.

@@ -72,3 +72,23 @@ test_that("forked workers pass on their warnings and messages in order, and thei
   # and nothing is left behind in the temporary folder
   expect_length(list.files(tempdir(), pattern = "^zarvo-shares-"), 0L)
 })
+
+test_that("the shares of a key count every item once, in ranges that follow the key", {
+  key_shares <- ZARVO:::key_shares
+  keys <- list(codes = c(3L, 1L, NA, 3L, 2L, 7L, 7L, 1L), offset = c(-2L, 5L, 5L, NA, 0L),
+               all_true = c(TRUE, NA, TRUE), logical = c(FALSE, TRUE, NA, TRUE, FALSE),
+               wide = c(2e9L, -2e9L, 5L, NA, 5L), double = c(0.5, -0, 0, NaN, 2, NA, 2),
+               one = 4L, missing = c(NA_integer_, NA_integer_))
+  for (nm in names(keys)) {
+    key <- keys[[nm]]
+    for (k in c(1, 2, 3, 16)) {
+      sh <- key_shares(key, k)
+      expect_identical(as.integer(sh$sizes), tabulate(sh$part, nbins = length(sh$sizes)),
+                       label = nm)
+      expect_true(all(sh$sizes > 0L), label = nm)
+      # shares rise with the key, missing values last
+      o <- order(key)
+      expect_false(is.unsorted(sh$part[o]), label = nm)
+    }
+  }
+})
