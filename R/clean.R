@@ -216,9 +216,10 @@ split_field <- function(v, sep, name, notes = NULL, value = TRUE) {
     if (is.factor(v)) v <- as.character(v)
     mend <- !stringi::stri_detect_charclass(sep, "[[:White_Space:]]")
     v <- if (mend) utf8_text(v, name, notes) else clean_text(v, name, notes)
-    cut <- split_cells(v, sep)
+    cut <- split_cells(v, sep, mend)
     el <- cut$el
     lens <- cut$lens
+    if (cut$mended) mend <- NA
     rm(cut)
   } else {
     return(list(single = v))
@@ -229,7 +230,7 @@ split_field <- function(v, sep, name, notes = NULL, value = TRUE) {
   u <- el[first]
   code <- cumsum(first)[at]
   rm(el, at, first)
-  u <- if (mend) mend_space(u) else {
+  u <- if (is.na(mend)) u else if (mend) mend_space(u) else {
     ws <- which(startsWith(u, " ") | endsWith(u, " "))
     if (length(ws)) u[ws] <- stringi::stri_trim_both(u[ws])
     u
@@ -257,28 +258,38 @@ split_field <- function(v, sep, name, notes = NULL, value = TRUE) {
 }
 
 # The cells of v cut at `sep`: list(el = the pieces of every cell, one
-# after another, lens = the number of pieces of each cell).  A missing cell
-# is one empty piece.  A separator of one character cannot reach across
-# the joint of two cells, so the cells are joined by it and cut in one
-# pass (a few strings of about `chunk` bytes each), which saves making a
-# vector for every cell; longer separators cut each cell alone.
-split_cells <- function(v, sep, chunk = 2^30) {
-  if (!length(v)) return(list(el = character(0), lens = integer(0)))
+# after another, lens = the number of pieces of each cell, mended).  A
+# missing cell is one empty piece.  A separator of one character cannot
+# reach across the joint of two cells, so the cells are joined by it and
+# cut in one pass (a few strings of about `chunk` bytes each), which saves
+# making a vector for every cell.  With `mend` (a separator without white
+# space), the white space of the joined text is mended first, as
+# mend_space() would mend each piece (`mended` says so): runs of it as one
+# space, then the spaces beside a separator and at the ends gone.  Longer
+# separators cut each cell alone.
+split_cells <- function(v, sep, mend = FALSE, chunk = 2^30) {
+  if (!length(v)) return(list(el = character(0), lens = integer(0), mended = FALSE))
   if (anyNA(v)) v[is.na(v)] <- ""
   if (nchar(sep) != 1L) {
     cells <- stringi::stri_split_fixed(v, sep)
-    return(list(el = unlist(cells, use.names = FALSE), lens = lengths(cells)))
+    return(list(el = unlist(cells, use.names = FALSE), lens = lengths(cells), mended = FALSE))
+  }
+  cut <- function(w) {
+    s <- stringi::stri_flatten(w, sep)
+    if (mend) {
+      if (stringi::stri_detect_fixed(s, "  ") || grepl(odd_space, s, perl = TRUE, useBytes = TRUE))
+        s <- stringi::stri_replace_all_charclass(s, "[[:White_Space:]]", " ", merge = TRUE)
+      s <- stringi::stri_replace_all_fixed(s, c(paste0(sep, " "), paste0(" ", sep)), sep,
+                                           vectorize_all = FALSE)
+      if (startsWith(s, " ") || endsWith(s, " ")) s <- stringi::stri_trim_both(s)
+    }
+    stringi::stri_split_fixed(s, sep)[[1L]]
   }
   lens <- stringi::stri_count_fixed(v, sep) + 1L
   bytes <- cumsum(as.double(nchar(v, "bytes")) + 1)
-  if (bytes[length(bytes)] <= chunk) {
-    el <- stringi::stri_split_fixed(stringi::stri_flatten(v, sep), sep)[[1L]]
-  } else {
-    part <- bytes %/% chunk
-    el <- unlist(lapply(split(v, part), function(w)
-      stringi::stri_split_fixed(stringi::stri_flatten(w, sep), sep)[[1L]]), use.names = FALSE)
-  }
-  list(el = el, lens = lens)
+  el <- if (bytes[length(bytes)] <= chunk) cut(v)
+        else unlist(lapply(split(v, bytes %/% chunk), cut), use.names = FALSE)
+  list(el = el, lens = lens, mended = mend)
 }
 
 # The names in a cell of a list-column: a character vector as it is, or the

@@ -106,9 +106,12 @@ test_that("the elements of a messy column equal a plain-R reading of each cell",
     }
   }
   # cut in one piece or in several, the same elements
-  v <- c("a;b", NA, "", ";", "\u00e9t\u00e9;x;;y", "z")
-  expect_identical(ZARVO:::split_cells(v, ";", chunk = 4), ZARVO:::split_cells(v, ";"))
-  expect_identical(ZARVO:::split_cells(v, ";")$lens, c(2L, 1L, 1L, 2L, 4L, 1L))
+  v <- c(" a ;b", NA, "", ";", "\u00e9t\u00e9;\u00a0x ;;y\t", "  z ")
+  for (mend in c(FALSE, TRUE))
+    expect_identical(ZARVO:::split_cells(v, ";", mend, chunk = 4), ZARVO:::split_cells(v, ";", mend))
+  cut <- ZARVO:::split_cells(v, ";", TRUE)
+  expect_identical(cut$lens, c(2L, 1L, 1L, 2L, 4L, 1L))
+  expect_identical(cut$el, c("a", "b", "", "", "", "", "\u00e9t\u00e9", "x", "", "y", "z"))
 })
 
 test_that("trimming does not depend on the other cells; single fields are never split", {
