@@ -298,7 +298,16 @@ impact_database <- function(x, by, citations, years, authors, now, indices, na.r
     M <- v("missing")
     out <- dplyr::mutate(out, dplyr::across(dplyr::all_of(want), ~ ifelse(!!M > 0, NA, .x)))
   }
-  out <- dplyr::select(out, dplyr::all_of(c(by, want)))
-  if (length(by) && sorted) out <- dplyr::arrange(out, dplyr::across(dplyr::all_of(by)))
-  out
+  if (length(by) && sorted) out <- dplyr::arrange(out, dplyr::across(dplyr::all_of(
+    byte_order(by, bytes))))
+  dplyr::select(out, dplyr::all_of(c(by, want)))
+}
+
+# The columns to sort the records by: the keys, each text key of a MySQL
+# table by its bytes (the order in memory) rather than by its collation,
+# which leaves "Smith" and "smith" in no particular order.
+byte_order <- function(keys, bytes) {
+  hit <- match(keys, attr(bytes, "of"))
+  keys[!is.na(hit)] <- names(bytes)[hit[!is.na(hit)]]
+  keys
 }

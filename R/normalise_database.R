@@ -92,7 +92,8 @@ normalised_database <- function(x, main, by, citations, normalise, min_reference
   # the result's keys are the table's, so that their bytes are the same
   main <- dplyr::mutate(main, !!!bytes[of(keys)])
   out <- dplyr::left_join(main, units, by = unit_cols)
-  if (length(of(keys))) out <- dplyr::select(out, -dplyr::all_of(of(keys)))
-  if (length(by)) dplyr::arrange(out, dplyr::across(dplyr::all_of(by)))
-  else dplyr::select(out, -".one")
+  if (length(by)) out <- dplyr::arrange(out, dplyr::across(dplyr::all_of(byte_order(by, bytes))))
+  drop <- c(of(keys), if (!length(by)) ".one")
+  if (length(drop)) out <- dplyr::select(out, -dplyr::all_of(drop))
+  out
 }

@@ -38,7 +38,9 @@ local_postgres <- function(env = parent.frame()) {
     system2("chown", c("postgres", shQuote(dir)))
   }
   data <- file.path(dir, "data")
-  if (run("initdb", c("-D", shQuote(data), "-A", "trust", "-U", "zarvo")) != 0)
+  # text in UTF-8, sorted by its bytes whatever the machine's locale
+  if (run("initdb", c("-D", shQuote(data), "-A", "trust", "-U", "zarvo", "-E", "UTF8",
+                      "--locale=C")) != 0)
     skip("initdb failed")
   opts <- sprintf("-c listen_addresses='' -c unix_socket_directories='%s' -p 54329", dir)
   if (run("pg_ctl", c("-D", shQuote(data), "-o", shQuote(opts), "-w", "-t", "30",

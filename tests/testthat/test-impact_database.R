@@ -98,8 +98,9 @@ expect_database_agrees <- function(con) {
   # database compares text without case, accents or trailing spaces (the
   # default collation of MySQL and MariaDB); a record of "Smith" with items
   # in two years keeps one career
-  d3 <- data.frame(author = c("Smith", "smith", "Sm\u00edth", "Smith ", "Smith", NA),
-                   cites = c(5, 4, 3, 2, 1, 7), year = c(2000, 2001, 2002, 2003, 2010, 2004))
+  d3 <- data.frame(author = c("Smith", "smith", "Sm\u00edth", "Smith ", "Smith", NA, "de Vries"),
+                   cites = c(5, 4, 3, 2, 1, 7, 1),
+                   year = c(2000, 2001, 2002, 2003, 2010, 2004, 2005))
   write_table(con, "names", d3)
   ind3 <- c("items", "citations", "h", "g", "m_quotient", "citation_years")
   got <- collected(impact(dplyr::tbl(con, "names"), by = "author", citations = "cites",
@@ -108,6 +109,12 @@ expect_database_agrees <- function(con) {
                  indices = ind3)
   expect_identical(got$author, want$author)
   expect_equal(got, want)
+  # and sorted as in memory, by the bytes ("de Vries" after "Smith"), not
+  # by a collation that ignores case ("de Vries" first, "Smith" and "smith"
+  # in no particular order); where NULL goes is the database's choice
+  q <- dplyr::collect(impact(dplyr::tbl(con, "names"), by = "author", citations = "cites",
+                             indices = "h"))$author
+  expect_identical(q[!is.na(q)], want$author[!is.na(want$author)])
 
   # what the database cannot honour is refused
   refused <- list(

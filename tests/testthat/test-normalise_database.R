@@ -31,9 +31,10 @@ expect_normalised_database_agrees <- function(con) {
   expect_equal(as.data.frame(dplyr::collect(q)), want, tolerance = 1e-12)
   # units and reference sets told apart byte for byte, as in memory, also
   # where the database compares text without case or accents (MySQL's and
-  # MariaDB's default collation): three authors, and sets "A", "a" and "\u00e1"
-  M3 <- data.frame(AU = c("Smith", "smith", "Sm\u00edth", "Smith", "smith", "Smith"),
-                   WC = c("A", "a", "A", "a", "A", "\u00e1"), TC = c(1, 2, 3, 4, 5, 6))
+  # MariaDB's default collation): four authors, sorted by their bytes, and
+  # sets "A", "a" and "\u00e1"
+  M3 <- data.frame(AU = c("Smith", "smith", "Sm\u00edth", "Smith", "smith", "Smith", "de Vries"),
+                   WC = c("A", "a", "A", "a", "A", "\u00e1", "a"), TC = c(1, 2, 3, 4, 5, 6, 7))
   write_table(con, "names", M3)
   got <- as.data.frame(dplyr::collect(impact(dplyr::tbl(con, "names"), by = "AU",
                                              citations = "TC", normalise = "WC",
