@@ -60,6 +60,7 @@ ex <- c(', paste0(names(bare), "=quote(", names(bare), "(s10))", collapse = ", "
 short <- bench::mark(exprs = ex, min_iterations = 20000L, check = FALSE, filter_gc = FALSE,
                      time_unit = "us")
 lx <- c(', paste0(long, "_1e7=quote(", calls("s7", long), ")", collapse = ", "), ',
+        ', paste0(names(bare), "_1e7=quote(", names(bare), "(s7))", collapse = ", "), ',
         sum_1e7 = quote(sum(s7)))
 big <- bench::mark(exprs = lx, iterations = 10L, check = FALSE, filter_gc = FALSE,
                    time_unit = "us")
@@ -98,10 +99,14 @@ ratio_rows <- rbind(
              den = "h_sorted", target = 2.5),
   data.frame(ratio = sprintf("`%s`, 10^7 sorted counts / `sum()`",
                              vapply(long, function(nm) indices[[nm]][[1]], "")),
-             num = paste0(long, "_1e7"), den = "sum_1e7", target = 5))
+             num = paste0(long, "_1e7"), den = "sum_1e7", target = 5),
+  # the bare calls for scale: .C copies the whole record (and the l_p
+  # routine's work vector) however few items the routine reads
+  data.frame(ratio = sprintf("bare `.C` of `%s`, 10^7 sorted counts / `sum()`", bare),
+             num = paste0(names(bare), "_1e7"), den = "sum_1e7", target = NA))
 res <- data.frame(ratio = ratio_rows$ratio, this = n[ratio_rows$num] / n[ratio_rows$den],
                   baseline = b[ratio_rows$num] / b[ratio_rows$den], target = ratio_rows$target)
-res$met <- ifelse(res$this <= res$target, "yes", "no")
+res$met <- ifelse(is.na(res$target), "", ifelse(res$this <= res$target, "yes", "no"))
 big <- grepl("_1e7$", names(n))
 times <- data.frame(figure = names(n), unit = ifelse(big, "ms", "µs"),
                     this = n / ifelse(big, 1e3, 1), baseline = b[names(n)] / ifelse(big, 1e3, 1))
@@ -112,5 +117,5 @@ cat(sprintf("load %.1f to %.1f; medians of %d rounds, this checkout against %s\n
             min(load), max(load), rounds, baseline))
 cat(sprintf("| %s | %s %s | %s %s |\n", times$figure, fmt(times$this), times$unit,
             fmt(times$baseline), times$unit), sep = "")
-cat(sprintf("| %s | %.2f | %.2f | ≤ %g | %s |\n", res$ratio, res$this, res$baseline, res$target,
-            res$met), sep = "")
+cat(sprintf("| %s | %.2f | %.2f | %s | %s |\n", res$ratio, res$this, res$baseline,
+            ifelse(is.na(res$target), "", paste("≤", res$target)), res$met), sep = "")
