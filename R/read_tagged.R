@@ -218,8 +218,20 @@ cited_by_note <- function(note) {
   stringi::stri_match_first_regex(note, "Cited [Bb]y ?: ?([0-9]+)")[, 2L]
 }
 
-# The Scopus EID in a record's URL.
-eid_of <- function(url) stringi::stri_match_first_regex(url, "eid=([^&]+)")[, 2L]
+# The Scopus EID in a record's URL: what follows the first "eid=" up to
+# the next "&" (fixed-string searches); a URL whose first "eid=" is empty
+# goes through the regular expression, which looks further.
+eid_of <- function(url) {
+  at <- stringi::stri_locate_first_fixed(url, "eid=")[, 2L]
+  eid <- stringi::stri_sub(url, at + 1L)
+  amp <- stringi::stri_locate_first_fixed(eid, "&")[, 1L]
+  cut <- which(!is.na(amp))
+  if (length(cut)) eid[cut] <- stringi::stri_sub(eid[cut], 1L, amp[cut] - 1L)
+  empty <- which(!nzchar(eid))
+  if (length(empty))
+    eid[empty] <- stringi::stri_match_first_regex(url[empty], "eid=([^&]+)")[, 2L]
+  eid
+}
 
 # Which lines hold more than spaces, tabs and line ends.
 has_text <- function(lines) stringi::stri_detect_regex(lines, "[^ \t\r\n]") %in% TRUE

@@ -158,3 +158,12 @@ test_that("BibTeX values lose their delimiters, braces and escapes", {
   got <- ZARVO:::bib_value(c(vapply(cases, `[`, "", 1L), NA))
   expect_identical(got, c(vapply(cases, `[`, "", 2L), NA))
 })
+
+test_that("the Scopus EID is what follows the first non-empty eid= of a URL", {
+  # the definition, as a regular expression, is the reference
+  urls <- c("https://www.scopus.com/inward/record.uri?eid=2-s2.0-1&partnerID=40",
+            "a?eid=&b&eid=2-s2.0-9", "eid=", "no id", NA, "eid=x", "&eid=abc&", "eid=&",
+            "p?eid=\u00e91&q", "")
+  expect_identical(ZARVO:::eid_of(urls), stringi::stri_match_first_regex(urls, "eid=([^&]+)")[, 2L])
+  expect_identical(ZARVO:::eid_of(urls[1:2]), c("2-s2.0-1", "2-s2.0-9"))
+})
