@@ -30,8 +30,14 @@ read_csv_export <- function(dec, sep, fields, call = parent.frame()) {
   # the empty column after a trailing separator
   d <- d[!(names(d) == "" | grepl("^V[0-9]+$", names(d)) & vapply(d, function(v) all(is.na(v)), TRUE))]
   names(d) <- sub("^\ufeff", "", names(d))
-  if (sep != "\t") {
-    # a quote in a quoted field is written twice; fread keeps both
+  # a quote in a quoted field is written twice; fread keeps both.  A cell
+  # holds no two quotes in a row that the file does not, so a file without
+  # them needs no pass over its cells.
+  bytes <- if (dec$plain) dec$bytes
+  doubled <- sep != "\t" &&
+    (if (is.null(bytes)) stringi::stri_detect_fixed(dec$text, "\"\"")
+     else length(grepRaw("\"\"", bytes, fixed = TRUE)) > 0L)
+  if (doubled) {
     for (j in seq_along(d)) {
       q <- which(stringi::stri_detect_fixed(d[[j]], "\"\""))
       if (length(q)) d[[j]][q] <- stringi::stri_replace_all_fixed(d[[j]][q], "\"\"", "\"")
