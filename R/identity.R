@@ -25,13 +25,14 @@ split_named_ids <- function(el) {
 # and split_named_ids() would take each element's name and id as the two
 # patterns below do, in one pass over the cell: `named_id_tail` (with its
 # space) is the id of an element, `named_id_whole` a whole element (from
-# the start of the cell or of an element) with the id as its group.
+# the start of the cell or after a separator, up to its last parenthesis)
+# with the id as its group.
 named_ids_in_form <- function(v) {
   el <- "[^;]*[^ ;] ?\\([^();]+\\)"
   grepl(paste0("^", el, "(?:; ", el, ")*$"), v, perl = TRUE, useBytes = TRUE)
 }
 named_id_tail <- " ?\\([^();]+\\)(?=; |$)"
-named_id_whole <- "(?:^|(?<=; ))[^;]*?[^ ;] ?\\(([^();]+)\\)(?=; |$)"
+named_id_whole <- "(?:^|; )\\K[^;]*\\(([^();]+)\\)(?=; |$)"
 
 # Author-level fields rebuilt from the elements of each item, joined by
 # `sep`: one string per item, NA where an item has none.  The elements of
@@ -99,7 +100,7 @@ scopus_author_ids <- function(data, sep = ";", call = parent.frame()) {
     v <- clean_text(data[[full]], "Author full names")
     af <- au_id <- rep(NA_character_, n)
     # the cells in the usual form at once, the others element by element
-    form <- if (identical(sep, ";")) named_ids_in_form(v) else rep(FALSE, n)
+    form <- if (is.character(v) && identical(sep, ";")) named_ids_in_form(v) else rep(FALSE, n)
     if (any(form)) {
       af[form] <- gsub(named_id_tail, "", v[form], perl = TRUE)
       au_id[form] <- gsub(named_id_whole, "\\1", v[form], perl = TRUE)
