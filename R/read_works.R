@@ -154,7 +154,11 @@ read_works <- function(path, format = NULL, types = NULL) {
       formats[i] <- r$format
     }
   }
-  d <- data.table::setDF(data.table::rbindlist(pieces, use.names = TRUE, fill = TRUE))
+  # one piece (one file) as it is: binding would copy every column
+  one <- length(pieces) == 1L && is.data.frame(pieces[[1L]]) &&
+    !data.table::is.data.table(pieces[[1L]])
+  d <- if (one) pieces[[1L]]
+       else data.table::setDF(data.table::rbindlist(pieces, use.names = TRUE, fill = TRUE))
   n_read <- nrow(d)
   d <- drop_duplicate_works(d)
   d <- normalise_works(d, ";", notes)
