@@ -1,15 +1,19 @@
+# Skips the calling test with the reason why, or fails where the server is
+# part of the set-up (the environment variable `required` is "true").
+skip_server <- function(why, server, required) {
+  if (identical(Sys.getenv(required), "true"))
+    stop("the ", server, " server of the tests is missing: ", why,
+         " (scripts/install-deps.sh test installs it)", call. = FALSE)
+  testthat::skip(why)
+}
+
 # A PostgreSQL server of the tests' own: a new cluster in a temporary
 # directory, listening only on a Unix socket there, stopped when the calling
 # test ends.  Returns a DBI connection, or skips the test with the reason;
 # where the server is part of the set-up (ZARVO_REQUIRE_POSTGRES=true, as
 # in `make test`), a missing server is a failure instead.
 local_postgres <- function(env = parent.frame()) {
-  skip <- function(why) {
-    if (identical(Sys.getenv("ZARVO_REQUIRE_POSTGRES"), "true"))
-      stop("the PostgreSQL server of the tests is missing: ", why,
-           " (scripts/install-deps.sh test installs it)", call. = FALSE)
-    testthat::skip(why)
-  }
+  skip <- function(why) skip_server(why, "PostgreSQL", "ZARVO_REQUIRE_POSTGRES")
   if (!requireNamespace("RPostgreSQL", quietly = TRUE)) skip("RPostgreSQL is not installed")
   bins <- Sys.glob("/usr/lib/postgresql/*/bin")
   bin <- if (length(bins)) bins[length(bins)] else dirname(Sys.which("initdb"))
@@ -81,12 +85,7 @@ local_sqlite <- function(env = parent.frame()) {
 # database of UTF-8 text; skips the test with the reason, or fails where the server is
 # part of the set-up (ZARVO_REQUIRE_MARIADB=true, as in `make test`).
 local_mariadb <- function(env = parent.frame()) {
-  skip <- function(why) {
-    if (identical(Sys.getenv("ZARVO_REQUIRE_MARIADB"), "true"))
-      stop("the MariaDB server of the tests is missing: ", why,
-           " (scripts/install-deps.sh test installs it)", call. = FALSE)
-    testthat::skip(why)
-  }
+  skip <- function(why) skip_server(why, "MariaDB", "ZARVO_REQUIRE_MARIADB")
   if (!requireNamespace("RMySQL", quietly = TRUE)) skip("RMySQL is not installed")
   find <- function(names) {
     for (n in names) {
