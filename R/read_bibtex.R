@@ -96,6 +96,7 @@ bib_bytes <- function(bytes, tags) {
   at <- which(text & first == as.raw(64L))
   q <- skip_class(bytes, p[at] + 1L, e[at], cls, 2L)
   r <- skip_blanks(bytes, q, e[at], cls)
+  if (any(wide_space_at(bytes, r[r <= e[at]]))) return(NULL)
   start <- logical(length(s))
   start[at] <- q > p[at] + 1L & r <= e[at] & bytes[r] == as.raw(123L)
   # "}" and blanks: an entry ends

@@ -140,6 +140,7 @@ test_that("BibTeX read on its bytes gives the line reader's cells", {
   others <- list(nbsp_before_eq = edit("Year =", "Year\u00a0="),
                  nbsp_after_eq = edit("Year = ", "Year =\u00a0"),
                  nbsp_end = edit("Year = {2017},", "Year = {2017},\u00a0"),
+                 nbsp_before_brace = edit("@article{", "@article\u00a0{"),
                  lone_cr = edit("Year = {2017}", "Year = {20\r17}"))
   for (nm in names(others))
     expect_null(ZARVO:::bib_bytes(charToRaw(others[[nm]]), ZARVO:::bib_tags), info = nm)
