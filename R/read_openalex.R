@@ -10,7 +10,7 @@
 # lines are parsed a block of lines at a time: the parsed lists of a block
 # are short-lived, which keeps the garbage collector's work small on large
 # files.
-read_openalex_json <- function(x, block = 5000L) {
+read_openalex_json <- function(x, block = 2500L) {
   if (is.environment(x)) {
     if (!is.null(x$bytes)) {
       d <- openalex_json_lines(x$bytes, block)
