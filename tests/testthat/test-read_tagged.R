@@ -168,3 +168,49 @@ test_that("the Scopus EID is what follows the first non-empty eid= of a URL", {
   expect_identical(ZARVO:::eid_of(urls), stringi::stri_match_first_regex(urls, "eid=([^&]+)")[, 2L])
   expect_identical(ZARVO:::eid_of(urls[1:2]), c("2-s2.0-1", "2-s2.0-9"))
 })
+
+test_that("the byte readers agree with the line readers on randomly damaged texts", {
+  # random edits of the quirky texts above (white space of every kind,
+  # separators, tags, blank lines, CR LF): on every text that a byte reader
+  # takes, its cells are the line reader's
+  set.seed(23)
+  bits <- c(" ", "  ", "   ", "\u00e9", "\u00a0", ";", ",", "=", "{", "}", "@", "-", "\t", "\r",
+            "", "A", "ER", "PT", "TY  - ", "AU  - ", "x = ", "\u3000", "[", "]", ".")
+  damage <- function(lines) {
+    for (k in seq_len(sample(6L, 1L))) {
+      i <- sample(length(lines), 1L)
+      b <- sample(bits, 1L)
+      p <- sample(nchar(lines[i]) + 1L, 1L)
+      lines <- switch(sample(3L, 1L),
+                      replace(lines, i, paste0(substr(lines[i], 1L, p - 1L), b, substring(lines[i], p))),
+                      append(lines, b, i),
+                      append(lines, sample(c("", "   ", "  x"), 1L), i))
+    }
+    sub("\n?$", sample(c("\n", ""), 1L), as_text(lines, sample(c("\n", "\r\n"), 1L)))
+  }
+  texts <- list(wos = c("FN Clarivate", "VR 1.0", quirky_record(1), quirky_record(2), "EF"),
+                ris = c(ris_record(1), ris_record(2)), bib = c(bib_entry(5), bib_entry(7)))
+  taken <- 0L
+  for (r in 1:90) {
+    kind <- names(texts)[(r - 1L) %% 3L + 1L]
+    txt <- damage(texts[[kind]])
+    bytes <- charToRaw(txt)
+    if (kind == "wos") {
+      fast <- ZARVO:::wos_plain_bytes(bytes, wos_multi)
+      slow <- if (!is.null(fast)) ZARVO:::wos_plain_lines(txt, wos_multi)
+    } else {
+      fast <- if (kind == "ris") ZARVO:::ris_bytes(bytes, ris_multi, ZARVO:::ris_tags)
+              else ZARVO:::bib_bytes(bytes, ZARVO:::bib_tags)
+      if (!is.null(fast)) {
+        slow <- if (kind == "ris") ZARVO:::ris_lines(txt, ris_multi) else ZARVO:::bib_lines(txt)
+        tags <- if (kind == "ris") ZARVO:::ris_tags else ZARVO:::bib_tags
+        slow$cols <- slow$cols[intersect(tags, names(slow$cols))]
+      }
+    }
+    if (is.null(fast)) next
+    taken <- taken + 1L
+    expect_identical(fast, slow, info = paste(kind, encodeString(txt)))
+  }
+  # the byte readers take a fair share of the damaged texts
+  expect_gt(taken, 30L)
+})
