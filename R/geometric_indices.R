@@ -112,16 +112,20 @@ lp_index <- function(x, p = 2, na.rm = FALSE) {
   x <- prepare_record(x, na.rm)
   if (is.null(x)) return(c(a = NA_real_, b = NA_real_))
   n <- length(x)
-  out <- if (p == Inf) linf_sorted(x, n) else lp_finite(x, n, p)
+  out <- if (p != Inf) lp_finite(x, n, p)
+         else if (n > 0L && x[1L] > big_area / n) linf_sorted(x, n)
+         else .C(C_index_lp_infinite, x, n, double(2L), NAOK = TRUE)[[3L]]
   names(out) <- lp_names
   out
 }
 lp_names <- c("a", "b")
+# the largest area k x_(k) that is compared as it is, for a record of one item
+big_area <- .Machine$double.xmax
 
 # The l_infinity rectangle of a sorted record; the areas k x_(k) are
 # compared in the units of the largest count where they would overflow.
 linf_sorted <- function(x, n) {
-  if (n > 0L && x[1L] > .Machine$double.xmax / n) {
+  if (n > 0L && x[1L] > big_area / n) {
     top <- x[1L]
     out <- .C(C_index_lp_infinite, x / top, n, double(2L), NAOK = TRUE)[[3L]]
     return(c(out[1L], out[2L] * top))
@@ -161,7 +165,7 @@ lp_finite <- function(x, n, p, call = parent.frame()) {
   top <- x[1L]
   if (!(n > 0L && top > 0))
     return(.C(C_index_lp_finite, x, n, p, integer(n + 1L), double(2L), NAOK = TRUE)[[5L]])
-  low <- x[if (x[n] > 0) n else cited_items(x, n)]
+  low <- x[if (x[n] > 0) n else if (n <= 256L) sum(x > 0) else cited_items(x, n)]
   out <- if (lp_in_range(p, n, top, low)) {
     .C(C_index_lp_finite, x, n, p, integer(n + 1L), double(2L), NAOK = TRUE)[[5L]]
   } else if (lp_in_range(p, n, 1, low / top)) {
