@@ -39,12 +39,12 @@ rp_index <- function(x, p = 2, na.rm = FALSE) {
 
 # The leading items of a sorted record that its r_p-index can reach.  For
 # p = Inf the h-core and the item after it: h <= x_1, so floor(x_1) + 1
-# items hold both.  For finite p the running minimum R of i^p + x_(i+1)^p is at most x_1^p once
-# i = 0 is seen, and it starts from n^p >= x_1^p, so it is x_1^p then
-# whatever n is; an item at a position i >= x_1 adds i^p >= x_1^p >= R and
-# lowers nothing, so that the first ceiling(x_1) + 1 items give the same
-# minimum as the whole record.  (The one item beyond the bound keeps i^p
-# clear of x_1^p by more than the rounding of pow() where p >= 1e-4.)
+# items hold both.  For finite p the running minimum R of i^p + x_(i+1)^p
+# starts from n^p >= x_1^p and is x_1^p once position 0 is seen, whatever
+# n is; a position i >= x_1 adds i^p >= x_1^p >= R and lowers nothing, so
+# the first ceiling(x_1) + 1 items give the minimum of the whole record.
+# (The one item beyond the bound keeps i^p clear of x_1^p by more than the
+# rounding of pow() where p >= 1e-4; below, the whole record is read.)
 rp_reach <- function(x, p) {
   k <- if (p == Inf) floor(x[1L]) + 1 else if (p >= 1e-4) ceiling(x[1L]) + 1 else Inf
   if (k < length(x)) x[seq_len(k)] else x
@@ -119,7 +119,8 @@ lp_index <- function(x, p = 2, na.rm = FALSE) {
   out
 }
 lp_names <- c("a", "b")
-# the largest area k x_(k) that is compared as it is, for a record of one item
+# Areas k x_(k) up to this bound are compared as they are; a record with
+# x_1 > big_area / n is compared in units of x_1 (linf_sorted()).
 big_area <- .Machine$double.xmax
 
 # The l_infinity rectangle of a sorted record; the areas k x_(k) are
@@ -134,8 +135,9 @@ linf_sorted <- function(x, n) {
 }
 
 # The number of positive counts of a sorted record of n >= 1 non-negative
-# counts, a prefix of it: counted in a short record, found by bisection in
-# a long one, where a pass would cost as much as the l_p routine.
+# counts, a prefix of it: counted in a short record (lp_finite() counts
+# them itself, without this call), found by bisection in a long one, where
+# a pass would cost as much as the l_p routine.
 cited_items <- function(x, n) {
   if (n <= 256L) return(sum(x > 0))
   lo <- 0L # x[lo] > 0, or lo = 0
