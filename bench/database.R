@@ -3,12 +3,12 @@
 # SQLite and in a MariaDB server of its own: h and g of 10^6 and 10^7
 # (author, item) rows (MariaDB: 10^6), server time from EXPLAIN ANALYZE
 # (PostgreSQL) or ANALYZE FORMAT=JSON (MariaDB) or the elapsed time of the
-# query (SQLite), medians of 3, and the plans.  Writes OUTDIR/database.csv and
+# query (SQLite), medians of 3 (ZARVO_DB_RUNS), and the plans.  Writes OUTDIR/database.csv and
 # OUTDIR/database-plans.txt.
 # Usage: Rscript bench/database.R OUTDIR   (make bench-r)
 source("bench/setup.R")
 sizes <- as.numeric(strsplit(Sys.getenv("ZARVO_DB_SIZES", "1e6,1e7"), ",")[[1]])
-runs <- 3L
+runs <- as.integer(Sys.getenv("ZARVO_DB_RUNS", "3"))
 results <- list()
 plans <- character()
 note <- function(engine, rows, what, t) {
