@@ -40,20 +40,41 @@ batch_acc <- function(lay, age, k) group_count(lay$x / age >= k, lay)
 # increasing number of authors), the effective rank of item j is the sum of
 # 1 / authors over the items up to j; hm is the largest effective rank whose
 # item has at least that many citations.  The effective ranks grow and the
-# counts fall, so the items that pass form a prefix.  The sums are rationals,
-# taken from one running sum over the layout: they are compared with a
-# relative margin of 1e-9, which rounding cannot cross, and reported to 12
-# significant digits, so that the value does not depend on what else is
-# laid out beside the record.
+# counts fall, so the items that pass form a prefix.  The sums are rationals:
+# each record's are taken afresh from its first item (record_cumsum()), so
+# that they do not depend on what else is laid out beside the record; they
+# are compared with a relative margin of 1e-9 and reported to 12
+# significant digits.
 batch_hm <- function(lay, authors) {
-  w <- 1 / authors
-  cs <- cumsum(w)
-  first <- lay$starts + 1L
-  eff <- cs - (cs[first] - w[first])[lay$gid]
+  eff <- record_cumsum(1 / authors, lay)
   pass <- lay$x >= eff * (1 - 1e-9)
   hm <- double(lay$m)
   last <- group_count(pass, lay)
   has <- last > 0
   hm[has] <- signif(eff[lay$starts[has] + last[has]], 12)
   hm
+}
+
+# The running sums of w within each record of the layout, begun afresh at
+# the record's first item.  Records of up to `long` items are summed one
+# rank at a time across all of them at once; a longer record by cumsum() of
+# its own.  Which of the two a record takes depends on its size alone, so a
+# record gets the same sums in every table.
+record_cumsum <- function(w, lay, long = 256L) {
+  s <- w
+  sizes <- lay$sizes
+  starts <- lay$starts
+  rec <- which(sizes > 1L & sizes <= long)
+  k <- 1L
+  while (length(rec)) {
+    at <- starts[rec] + k + 1L
+    s[at] <- s[at - 1L] + w[at]
+    k <- k + 1L
+    rec <- rec[sizes[rec] > k]
+  }
+  for (r in which(sizes > long)) {
+    i <- starts[r] + seq_len(sizes[r])
+    s[i] <- cumsum(w[i])
+  }
+  s
 }

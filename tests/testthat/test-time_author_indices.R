@@ -57,3 +57,20 @@ test_that("items published after now count with age 1, with one message", {
   expect_message(hc_index(x, c(2015, 2018, 2020, 2022, 2025), now = 2024),
                  "1 item published after now = 2024 is counted with age 1", fixed = TRUE)
 })
+
+test_that("a unit's hm does not depend on the units laid out before it", {
+  # unit "A" comes first and sums 1/authors over 2 x 10^5 items, so that a
+  # running sum over the whole table would carry its rounding into the
+  # effective ranks of the small units after it
+  set.seed(3)
+  small <- rep(sprintf("U%03d", 1:200), times = c(rep(3L, 100), rep(300L, 100)))
+  unit <- c(rep("A", 2e5), small)
+  x <- c(rep(1e6, 2e5), sample(0:40, length(small), TRUE))
+  authors <- c(rep(1, 2e5), sample(c(1, 3, 7), length(small), TRUE))
+  tab <- impact(x, by = unit, authors = authors, indices = "hm")
+  alone <- vapply(split(seq_along(unit), unit), function(i) hm_index(x[i], authors[i]), 0)
+  expect_identical(tab$hm, unname(alone[tab[[1L]]]))
+  # the same hm, whatever order the table is given in
+  o <- sample(length(x))
+  expect_identical(impact(x[o], by = unit[o], authors = authors[o], indices = "hm")$hm, tab$hm)
+})
