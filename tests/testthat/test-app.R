@@ -93,19 +93,19 @@ test_that("the app computes, draws and downloads what impact() gives, in a brows
   wait_for("$('#citations').length > 0 && $('#citations').val() === 'TC'",
            "the recognised columns")
   # choose the institutions, then the authors as the unit; the server sends the
-  # choices of the unit after the columns, and a value set before its choice
-  # has arrived is dropped, so wait for the choice first
-  choose_unit <- function(value) {
-    wait_for(sprintf("$('#by')[0].selectize.options['%s'] !== undefined", value),
-             paste("the choice", value))
-    js(sprintf("$('#by')[0].selectize.setValue('%s'); true", value))
-    wait_for(sprintf("$('#by').val() === '%s'", value), paste("the unit", value))
+  # choices of the unit after the columns, and may send them again (with its
+  # default) after a value is set, so the value is set again at each look
+  # until the table shows it
+  choose_unit <- function(value, shown, what) {
+    wait_for(sprintf(paste0(
+      "(function() { var s = $('#by').length && $('#by')[0].selectize; ",
+      "if (!s || s.options['%s'] === undefined) return false; ",
+      "if (s.getValue() !== '%s') { s.setValue('%s'); return false; } ",
+      "return %s; })()"), value, value, value, shown), what)
   }
-  choose_unit("AU_UN")
-  wait_for("$('#table th').text().indexOf('AU_UN') >= 0", "the table by institution")
-  choose_unit("AU")
-  wait_for("$('#table th').text().indexOf('AU') >= 0 && $('#table tbody tr').length > 1",
-           "the table by author")
+  choose_unit("AU_UN", "$('#table th').text().indexOf('AU_UN') >= 0", "the table by institution")
+  choose_unit("AU", "$('#table th').text().indexOf('AU') >= 0 && $('#table tbody tr').length > 1",
+              "the table by author")
   shot("2-uploaded.png")
 
   scopus <- app_read(csv)
