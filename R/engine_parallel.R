@@ -43,9 +43,11 @@ impact_partitioned <- function(x, cols, age, authors, want, p, na.rm, call = par
   workers <- min(future::nbrOfWorkers(), 256)
   forked <- forked_plan()
   # forked workers take one share each (every fork copies the page tables
-  # of this process); workers that are sent their shares take about two
-  # each, as they become free, so that the first ones start early
-  per_worker <- getOption("zarvo.parallel_shares", if (forked) 1 else 2)
+  # of this process); workers that are sent their shares take two each of
+  # large tables, as they become free, so that the first ones start while
+  # the later shares are cut (each share costs a future, about 0.03 s)
+  per_worker <- getOption("zarvo.parallel_shares",
+                          if (forked || length(x) < 1e6 * workers) 1 else 2)
   sh <- key_shares(key, workers * per_worker)
   rm(key)
   ends <- cumsum(sh$sizes)

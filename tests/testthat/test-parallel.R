@@ -92,3 +92,19 @@ test_that("the shares of a key count every item once, in ranges that follow the 
     }
   }
 })
+
+test_that("local workers given more shares than there are workers give the serial table", {
+  skip_if_not_installed("future.apply")
+  withr::local_options(zarvo.parallel_min_items = 0, zarvo.parallel_shares = 3)
+  old <- future::plan(future::multisession, workers = 2)
+  on.exit(future::plan(old), add = TRUE)
+  set.seed(12)
+  n <- 2000
+  x <- floor(3 * ((1 - runif(n))^(-1 / 1.2) - 1))
+  by <- sample(c(1:300, NA), n, TRUE)
+  years <- sample(1990:2024, n, TRUE)
+  expect_identical(impact(x, by = by, years = years, now = 2025, parallel = TRUE),
+                   impact(x, by = by, years = years, now = 2025))
+  # the files of the shares are gone
+  expect_length(list.files(tempdir(), pattern = "^zarvo-shares-"), 0L)
+})
