@@ -160,13 +160,19 @@ record, so leave them out with \code{indices} when they are not needed.
 \code{future::plan()} before anything is sorted, by ranges of the first
 grouping vector (numbers, logical values or a factor; records keyed by
 text are sorted first and sent in chunks), and each worker tabulates its
-own records. It pays only with those columns: on eight local processes
-(\code{future::multisession}, on a shared 15-core machine) the full table of
-\eqn{10^6}{10^6} records took 2.65 s against 7.65 s serially,
-\eqn{10^5}{10^5} records 0.40 s against 1.06 s and
-\eqn{3 \times 10^4}{3 x 10^4} records 0.34 s against 0.35 s (the break-even
-point); h and g alone took as long on the workers as serially at
-\eqn{10^6}{10^6} records. Below \eqn{5 \times 10^5}{5 x 10^5} items (about
+own records. Local processes (\code{future::multisession}) receive their
+shares and return their tables through files in the session's temporary
+folder, two shares each for tables of \eqn{10^6}{10^6} items per worker
+or more; forked processes (\code{future::multicore}, not on Windows) take
+their shares from the memory of the session. It pays only with the
+\eqn{r_p}- and \eqn{l_p}-columns: on eight \code{multisession} workers (a
+15-core machine that other jobs kept busy, load average 8 to 10) the
+full table of \eqn{10^6}{10^6} records took 2.0 to 2.5 s against 7.9 to
+9.3 s serially (3.4 to 4.3 times faster), \eqn{10^5}{10^5} records
+0.34 s against 0.84 s and \eqn{3 \times 10^4}{3 x 10^4} records 0.18 s
+against 0.27 s; eight forked workers were 3.1 to 3.7 times faster. h and
+g alone took as long on the workers as serially at \eqn{10^6}{10^6}
+records. Below \eqn{5 \times 10^5}{5 x 10^5} items (about
 \eqn{5 \times 10^4}{5 x 10^4} records of ten items), or without those
 columns, \code{parallel = TRUE} computes serially and says so in one message
 (the option \code{zarvo.parallel_min_items} moves the threshold; 0 always
