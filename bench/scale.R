@@ -95,7 +95,7 @@ if (requireNamespace("future.apply", quietly = TRUE)) {
          t2[2], t2[1])
   }
   # the crossover: where the workers start to pay, and h and g alone
-  for (r in c(3e4, 1e5, 3e5)) {
+  for (r in c(1e4, 2e4, 3e4, 1e5, 3e5)) {
     t2 <- pair(par_code(8L, records = r))
     note(sprintf("full impact(parallel = TRUE), %g records, 8 multisession workers (load %s)", r,
                  load_now()), "serial, alternating runs", t2[2], t2[1])

@@ -44,32 +44,7 @@ test_that("records split among the workers before ordering give the serial table
   withr::local_options(zarvo.parallel_min_items = 0)
   old <- future::plan(future::multisession, workers = 3)
   on.exit(future::plan(old), add = TRUE)
-  set.seed(8)
-  n <- 2000
-  x <- floor(3 * ((1 - runif(n))^(-1 / 1.2) - 1))
-  x[c(7, 900)] <- NA
-  years <- sample(c(1990:2024, NA), n, TRUE)
-  authors <- sample(c(1, 2, 5, NA), n, TRUE)
-  keys <- list(
-    integer = sample(c(1:150, NA), n, TRUE),
-    double = sample(c(-0, 0, 2.5, NaN, NA, 1e9), n, TRUE),
-    factor = factor(sample(c(letters, NA), n, TRUE), levels = rev(letters)),
-    few = rep(7L, n), # one value: one share
-    pair = list(u = sample(1:4, n, TRUE), v = sample(c("b", "a", NA), n, TRUE))
-  )
-  for (k in names(keys)) {
-    by <- keys[[k]]
-    for (na.rm in c(FALSE, TRUE)) {
-      serial <- impact(x, by = by, years = years, authors = authors, now = 2025, na.rm = na.rm)
-      expect_identical(impact(x, by = by, years = years, authors = authors, now = 2025,
-                              na.rm = na.rm, parallel = TRUE), serial, label = k)
-    }
-  }
-  # the message on late items is given once, with the count of the whole table
-  expect_message(impact(x, by = keys$integer, years = years + 5, now = 2025, parallel = TRUE,
-                        indices = c("h", "m_quotient")),
-                 sprintf("%d items published after now", sum(years + 5 > 2025 & !is.na(x), na.rm = TRUE)),
-                 fixed = TRUE)
+  expect_parallel_serial(parallel_case(2000, seed = 8))
 })
 
 test_that("the shares are ranges of the key: whole records, in the order of the table", {

@@ -11,37 +11,12 @@ test_that("forked workers give the serial table for every kind of first key", {
   withr::local_options(zarvo.parallel_min_items = 0)
   old <- future::plan(future::multicore, workers = 2)
   on.exit(future::plan(old), add = TRUE)
-  set.seed(11)
-  n <- 3000
-  x <- floor(3 * ((1 - runif(n))^(-1 / 1.2) - 1))
-  x[c(3, 1500)] <- NA
-  years <- sample(c(1990:2024, NA), n, TRUE)
-  authors <- sample(c(1, 2, 5, NA), n, TRUE)
-  keys <- list(
-    integer = sample(c(1:150, NA), n, TRUE),
-    offset = sample(1e6 + 1:40, n, TRUE), # counted keys that do not start at 1
-    sparse = sample(c(-5L, 3L, 2e9L, NA), n, TRUE), # too wide to count: cut values
-    double = sample(c(-0, 0, 2.5, NaN, NA, 1e9), n, TRUE),
-    logical = sample(c(TRUE, FALSE, NA), n, TRUE),
-    factor = factor(sample(c(letters, NA), n, TRUE), levels = rev(letters)),
-    pair = list(u = sample(1:4, n, TRUE), v = sample(c("b", "a", NA), n, TRUE))
-  )
-  for (k in names(keys)) {
-    for (na.rm in c(FALSE, TRUE)) {
-      serial <- impact(x, by = keys[[k]], years = years, authors = authors, now = 2025,
-                       na.rm = na.rm)
-      expect_identical(impact(x, by = keys[[k]], years = years, authors = authors, now = 2025,
-                              na.rm = na.rm, parallel = TRUE), serial, label = k)
-    }
-  }
+  case <- parallel_case(3000, seed = 11)
+  expect_parallel_serial(case)
   # more shares than workers, each worker taking the next as it is free
   withr::local_options(zarvo.parallel_shares = 3)
-  expect_identical(impact(x, by = keys$integer, parallel = TRUE), impact(x, by = keys$integer))
-  # the message on late items is given once, for the whole table
-  late <- sum(years + 5 > 2025 & !is.na(x), na.rm = TRUE)
-  expect_message(impact(x, by = keys$integer, years = years + 5, now = 2025, parallel = TRUE,
-                        indices = c("h", "m_quotient")),
-                 sprintf("%d items published after now", late), fixed = TRUE)
+  expect_identical(impact(case$x, by = case$keys$integer, parallel = TRUE),
+                   impact(case$x, by = case$keys$integer))
 })
 
 test_that("forked workers pass on their warnings and messages in order, and their errors", {
