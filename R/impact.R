@@ -39,7 +39,9 @@
 #' full table of \eqn{10^6}{10^6} records took 2.0 to 2.6 s against 7.9 to
 #' 9.3 s serially (3.4 to 4.3 times faster), \eqn{10^5}{10^5} records
 #' 0.34 s against 0.84 s and \eqn{3 \times 10^4}{3 x 10^4} records 0.18 s
-#' against 0.27 s; eight forked workers were 3.1 to 3.7 times faster. h and
+#' against 0.27 s; eight forked workers were 3.1 to 3.7 times faster. With
+#' the machine nearly idle (load 2) the serial table took 5.6 to 9.4 s, and
+#' eight workers were 3.2 to 4.3 times faster on either plan. h and
 #' g alone took as long on the workers as serially at \eqn{10^6}{10^6}
 #' records. Below \eqn{5 \times 10^5}{5 x 10^5} items (about
 #' \eqn{5 \times 10^4}{5 x 10^4} records of ten items), or without those
