@@ -132,10 +132,31 @@ clean_text <- function(v, name, notes = NULL) {
 # with a space at either end, two spaces in a row or other white space.
 # (Spaces are common, so they are looked for apart, by fixed tests.)
 mend_space <- function(v) {
+  if (short_strings(v) && !has_odd_space(v)) return(v)
   sp <- which(startsWith(v, " ") | endsWith(v, " ") | stringi::stri_detect_fixed(v, "  ") |
                 grepl(odd_space, v, perl = TRUE, useBytes = TRUE))
   if (length(sp)) v[sp] <- squish(v[sp])
   v
+}
+
+# Whether the strings of v are short (by the first thousand): joining them
+# costs less than setting up the tests of each string.
+short_strings <- function(v)
+  length(v) >= 1000L && sum(nchar(v[seq_len(1000L)], "bytes"), na.rm = TRUE) < 80000L
+
+# Whether any string of v may need mend_space(): the column joined into
+# one string (missing values left out) and searched once, as a string search
+# costs little next to the setting up of a search per string.  Each string
+# is framed by \001, so a space at either end of one shows as a space
+# beside \001; the joined text holds every string whole, so a test that
+# finds nothing in it finds nothing in any string (a find may be false, as
+# when two strings meet, and then each string is tested alone).  A text all
+# ASCII has no white space but the space and \t to \r.
+has_odd_space <- function(v) {
+  if (!length(v)) return(FALSE)
+  s <- stringi::stri_flatten(c("", v, ""), "\001", na_empty = NA)
+  any(stringi::stri_detect_fixed(s, c("\001 ", " \001", "  ", "\t", "\n", "\v", "\f", "\r"))) ||
+    (!stringi::stri_enc_isascii(s) && grepl(odd_space, s, perl = TRUE, useBytes = TRUE))
 }
 
 # Runs of white space as one space, none at the ends.

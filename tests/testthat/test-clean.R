@@ -49,6 +49,28 @@ test_that("the white space that is rewritten is Unicode's White_Space, read by b
                    c("a", "a", "a b", "a b", "", NA))
 })
 
+test_that("a long column is mended where any one string needs it, and only there", {
+  # a column long enough to be tested as a whole, clean but for one string
+  # at the start, in the middle or at the end; what it gives is what
+  # mending every string alone gives
+  set.seed(31)
+  base <- sprintf("Item %d of %s", 1:1500, sample(c("A", "B", "Jos\u00e9"), 1500, TRUE))
+  base[c(7, 900)] <- NA
+  faults <- c(" a", "a ", "a  b", "a\tb", "a\nb", "a\rb", "a\fb", "a\vb", "a\u00a0b",
+              "a\u3000b", "\u2028", "a \u00a0")
+  expect_identical(ZARVO:::mend_space(base), base)
+  for (f in faults) for (at in c(1L, 750L, 1500L)) {
+    v <- base
+    v[at] <- f
+    got <- ZARVO:::mend_space(v)
+    expect_identical(got, ZARVO:::squish(v), info = sprintf("%s at %d", encodeString(f), at))
+    expect_identical(got[-at], base[-at])
+  }
+  # two clean strings that meet are not a fault of either
+  v <- rep(c("a", "b"), 750)
+  expect_identical(ZARVO:::mend_space(v), v)
+})
+
 test_that("the elements of a messy column equal a plain-R reading of each cell", {
   set.seed(23)
   n <- 1200
