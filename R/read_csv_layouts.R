@@ -21,7 +21,9 @@ wos_tab_fields <- character(0)
 read_csv_export <- function(dec, sep, fields, call = parent.frame()) {
   lines <- strsplit(substr(dec$head, 1L, 4000L), "\r?\n")[[1L]]
   skip <- if (length(lines) && grepl("^\"?About the data", lines[1L])) 1L else 0L
-  args <- list(sep = sep, colClasses = "character", na.strings = "", fill = TRUE,
+  # every layout has a header; fread would take it for data when no column
+  # holds numbers
+  args <- list(sep = sep, header = TRUE, colClasses = "character", na.strings = "", fill = TRUE,
                check.names = FALSE, strip.white = FALSE, encoding = "UTF-8",
                skip = skip, showProgress = FALSE, data.table = FALSE,
                quote = if (sep == "\t") "" else "\"")
@@ -30,14 +32,8 @@ read_csv_export <- function(dec, sep, fields, call = parent.frame()) {
   # the empty column after a trailing separator
   d <- d[!(names(d) == "" | grepl("^V[0-9]+$", names(d)) & vapply(d, function(v) all(is.na(v)), TRUE))]
   names(d) <- sub("^\ufeff", "", names(d))
-  # a quote in a quoted field is written twice; fread keeps both.  A cell
-  # holds no two quotes in a row that the file does not, so a file without
-  # them needs no pass over its cells.
-  bytes <- if (dec$plain) dec$bytes
-  doubled <- sep != "\t" &&
-    (if (is.null(bytes)) stringi::stri_detect_fixed(dec$text, "\"\"")
-     else length(grepRaw("\"\"", bytes, fixed = TRUE)) > 0L)
-  if (doubled) {
+  # a quote in a quoted field is written twice; fread keeps both.
+  if (sep != "\t" && doubled_quotes(d, if (dec$plain) dec$bytes, dec)) {
     for (j in seq_along(d)) {
       q <- which(stringi::stri_detect_fixed(d[[j]], "\"\""))
       if (length(q)) d[[j]][q] <- stringi::stri_replace_all_fixed(d[[j]][q], "\"\"", "\"")
@@ -52,6 +48,25 @@ read_csv_export <- function(dec, sep, fields, call = parent.frame()) {
   if (identical(fields, wos_tab_fields)) out <- address_fields(wos_addresses(out))
   else if ("C1" %in% names(out)) out <- address_fields(out)
   out
+}
+
+# Whether a cell of d may hold a doubled quote, from the pairs of quotes in
+# the file (`bytes`, else the text of `dec`), counted from the left without
+# overlap.  A cell holds no two quotes in a row that the file does not, and
+# each such cell lies inside its own field, between separators: it takes at
+# least one pair of the count.  An empty quoted field ("", which fread
+# reads as an empty string, where an empty field without quotes is NA) takes
+# exactly one.  So when the pairs are no more than the empty strings, no
+# cell holds a doubled quote, and exports that quote their empty fields
+# need no pass over their cells.
+doubled_quotes <- function(d, bytes, dec) {
+  pairs <- if (is.null(bytes)) stringi::stri_count_fixed(dec$text, "\"\"")
+           else if (!length(grepRaw("\"\"", bytes, fixed = TRUE))) 0L
+           else length(grepRaw("\"\"", bytes, fixed = TRUE, all = TRUE))
+  if (!pairs) return(FALSE)
+  empty <- 0
+  for (v in d) if (is.character(v)) empty <- empty + sum(!nzchar(v))
+  pairs > empty
 }
 
 # Scopus CSV: the ids and full names of the authors.

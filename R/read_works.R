@@ -322,13 +322,17 @@ drop_duplicate_works <- function(d) {
   if (!nrow(d)) return(d)
   n <- nrow(d)
   ut <- if ("UT" %in% names(d)) trim_where_needed(as.character(d$UT)) else rep(NA_character_, n)
-  doi <- if ("DI" %in% names(d)) tolower(trim_where_needed(as.character(d$DI))) else rep(NA_character_, n)
   # the key of an item is its id, else its DOI; ids and DOIs never meet
   by_id <- !is.na(ut) & nzchar(ut)
-  by_doi <- !by_id & !is.na(doi) & nzchar(doi)
   dup <- rep(FALSE, n)
   dup[by_id] <- duplicated(ut[by_id])
-  dup[by_doi] <- duplicated(doi[by_doi])
+  # only the DOIs of the items without an id are keys
+  rest <- which(!by_id)
+  if (length(rest) && "DI" %in% names(d)) {
+    doi <- tolower(trim_where_needed(as.character(d$DI[rest])))
+    by_doi <- rest[!is.na(doi) & nzchar(doi)]
+    dup[by_doi] <- duplicated(doi[!is.na(doi) & nzchar(doi)])
+  }
   if (any(dup)) {
     message(sprintf("%d duplicate record%s left out (the same id, or DOI, in several pieces)",
                     sum(dup), if (sum(dup) == 1L) "" else "s"))
