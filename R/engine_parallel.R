@@ -42,15 +42,22 @@ impact_partitioned <- function(x, cols, age, authors, want, p, na.rm, call = par
   if (is.null(key)) return(NULL)
   workers <- min(future::nbrOfWorkers(), 256)
   forked <- forked_plan()
-  # forked workers take one share each (every fork copies the page tables
-  # of this process); workers that are sent their shares take two each of
-  # large tables, as they become free, so that the first ones start while
-  # the later shares are cut (each share costs a future, about 0.03 s)
-  per_worker <- getOption("zarvo.parallel_shares",
-                          if (forked || length(x) < 1e6 * workers) 1 else 2)
-  sh <- key_shares(key, workers * per_worker)
+  # forked workers claim shares as they become free (forked_lapply()), so
+  # the shares shrink as the table is consumed: a worker that starts late
+  # (each fork copies the page tables of this process) or runs slowly
+  # takes fewer, and the last ones end within a small share of each other.
+  # Workers that are sent their shares take one each, or two each of large
+  # tables, as they become free, so that the first ones start while the
+  # later shares are cut (each share costs a future, about 0.03 s).
+  per_worker <- getOption("zarvo.parallel_shares")
+  splits <- if (!is.null(per_worker)) equal_shares(workers * per_worker)
+        else if (forked) shrinking_shares(workers)
+        else equal_shares(workers * if (length(x) < 1e6 * workers) 1 else 2)
+  sh <- key_shares(key, splits)
   rm(key)
   ends <- cumsum(sh$sizes)
+  # the number of records of each share, when the key alone makes them
+  rows <- if (length(cols) == 1L) sh$records
   o <- order_shares(sh$part)
   rm(sh)
   share <- function(s) {
@@ -63,8 +70,9 @@ impact_partitioned <- function(x, cols, age, authors, want, p, na.rm, call = par
   main <- Sys.getpid()
   if (forked) {
     tabs <- forked_lapply(seq_along(ends),
-                          function(s) impact_share(share(s), want, p, na.rm, at, main), workers)
-    return(bind_tables(tabs))
+                          function(s) impact_share(share(s), want, p, na.rm, at, main), workers,
+                          rows = rows)
+    return(if (is.null(rows)) bind_tables(tabs) else tabs)
   }
   local <- inherits(future::plan("next"), "multisession")
   if (local) {
@@ -128,14 +136,27 @@ unstash <- function(v) {
   unserialize(con)
 }
 
-# lapply(X, FUN) on `workers` forked processes, each taking the next
-# element as it becomes free.  A worker hands its value back in a file
-# (stash()): a file is read several times faster than the pipe of the
-# fork.  Warnings and messages of the workers are signalled here in the
-# order of X, and the first error stops the call.
-forked_lapply <- function(X, FUN, workers) {
+# lapply(X, FUN) on `workers` forked processes.  The elements are handed
+# out as the workers become free: a worker claims element j by creating
+# the folder "c<j>" (which only one process can create), trying the
+# elements in order, so that a worker that starts late or runs slowly
+# takes fewer and all end at about the same time.  A worker hands each
+# value back in a file (stash()), written under another name and then
+# renamed, so that a file that is there is complete: a file is read
+# several times faster than a pipe, and this process reads each value as
+# soon as it is there, while the others are still being computed.
+# Warnings and messages of the workers are signalled here in the order of
+# X, and the first error (in that order) stops the call; after an error
+# the workers claim nothing more.  With `rows`, the values are tables of
+# rows[j] rows each, with the same columns, and the call gives them as one
+# table, one after another: each is copied into its place as soon as it is
+# read, so that the table is complete when the last one is there.
+forked_lapply <- function(X, FUN, workers, rows = NULL) {
+  n <- length(X)
   dir <- share_folder()
   on.exit(unlink(dir, recursive = TRUE), add = TRUE)
+  path <- function(what, j) file.path(dir, paste0(what, j))
+  halt <- file.path(dir, "halt")
   run <- function(j) {
     conditions <- list()
     keep <- function(cond) conditions[[length(conditions) + 1L]] <<- cond
@@ -149,20 +170,85 @@ forked_lapply <- function(X, FUN, workers) {
         keep(m)
         invokeRestart("muffleMessage")
       })
-    stash(list(value = value, conditions = conditions), file.path(dir, j))
+    list(value = value, conditions = conditions)
   }
-  res <- parallel::mclapply(seq_along(X), run, mc.cores = workers,
-                            mc.preschedule = length(X) <= workers)
-  lapply(res, function(r) {
-    r <- unstash(r)
-    if (!is.list(r) || !identical(names(r), c("value", "conditions")))
+  # a worker's own value: the results it could not write to a file
+  worker <- function() {
+    inline <- list()
+    for (j in seq_len(n)) {
+      if (file.exists(halt)) break
+      if (!dir.create(path("c", j), showWarnings = FALSE)) next
+      r <- run(j)
+      if (inherits(stash(r, path("w", j)), "zarvo_stash")) file.rename(path("w", j), path("v", j))
+      else inline[[as.character(j)]] <- r
+      if (inherits(r$value, "error")) {
+        dir.create(halt, showWarnings = FALSE)
+        break
+      }
+    }
+    inline
+  }
+  jobs <- lapply(seq_len(max(1L, min(workers, n))), function(w)
+    parallel::mcparallel(worker(), mc.set.seed = FALSE))
+  on.exit({
+    # stopped early (an interrupt): end the workers still running
+    if (length(jobs)) {
+      tools::pskill(vapply(jobs, function(j) j$pid, 0L))
+      suppressWarnings(parallel::mccollect(jobs, wait = TRUE))
+    }
+  }, add = TRUE, after = FALSE)
+  got <- vector("list", n)
+  tab <- NULL
+  # element j, once it is there: a table is copied into its rows of `tab`
+  # (allocated from the first one; the columns change in place), and only
+  # its conditions are kept
+  take <- function(j, r) {
+    v <- r$value
+    if (!is.null(rows) && is.data.frame(v)) {
+      if (nrow(v) != rows[j])
+        stop(sprintf("parallel = TRUE: share %d gave %d rows instead of %d", j, nrow(v), rows[j]),
+             call. = FALSE)
+      if (is.null(tab)) {
+        tab <<- list(proto = lapply(v, function(col) col[0L]), off = cumsum(rows) - rows,
+                     cols = lapply(v, function(col) vector(typeof(col), sum(rows))))
+      }
+      i <- tab$off[j] + seq_len(rows[j])
+      for (k in seq_along(v)) tab$cols[[k]][i] <<- unclass(v[[k]])
+      r$value <- NULL
+    }
+    got[[j]] <<- r
+  }
+  read_ready <- function() {
+    for (j in which(vapply(got, is.null, NA))) {
+      if (file.exists(path("v", j))) take(j, unstash(structure(path("v", j), class = "zarvo_stash")))
+    }
+  }
+  while (length(jobs)) {
+    read_ready()
+    # (a worker that died is found below, by the element it left without a
+    # result)
+    done <- suppressWarnings(parallel::mccollect(jobs, wait = FALSE, timeout = 0.01))
+    if (is.null(done)) next
+    for (inline in done) {
+      if (is.list(inline)) for (j in names(inline)) take(as.integer(j), inline[[j]])
+    }
+    jobs <- jobs[!vapply(jobs, function(j) as.character(j$pid) %in% names(done), NA)]
+  }
+  read_ready()
+  for (j in seq_len(n)) {
+    r <- got[[j]]
+    if (!is.list(r) || !"conditions" %in% names(r))
       stop("a forked worker of parallel = TRUE ended without a result", call. = FALSE)
     for (cond in r$conditions) {
       if (inherits(cond, "warning")) warning(cond) else message(cond)
     }
     if (inherits(r$value, "error")) stop(r$value)
-    r$value
-  })
+    got[j] <- list(r$value)
+  }
+  if (is.null(rows)) return(got)
+  cols <- tab$cols
+  for (k in seq_along(cols)) attributes(cols[[k]]) <- attributes(tab$proto[[k]])
+  structure(cols, class = "data.frame", row.names = .set_row_names(sum(rows)))
 }
 
 # The function `name` of this package as the workers should get it: a
@@ -197,19 +283,31 @@ range_key <- function(v) {
   if (is.factor(v)) unclass(v) else v
 }
 
-# The cut values that split the items into about k shares by ranges of
-# key: share 1 holds the items below cuts[1], share j + 1 those from
-# cuts[j] up to below cuts[j + 1], and the last share also the missing
-# values (which sort last).  Equal values share a share, and shares follow
-# the order of the keys.  Whole numbers over a range not much wider than
-# the data (codes, identifiers) are counted per value, and each value goes
-# to the share of the place of its first item in the sorted order, share
-# 1 + floor(k * before / n): no share is empty.  The counts come with the
-# cuts (attribute "count", of the values from "from" on; "direct" when the
-# values themselves index the counts).  Other keys take
-# k - 1 cut values from a sorted sample of evenly spaced items (no random
-# numbers), so that a share may be empty.
-key_cuts <- function(key, k) {
+# Where the shares begin, as fractions of the items: k equal shares, or
+# for w workers that claim shares as they become free, shares that shrink
+# as the table is consumed (w shares of the first half, w of the next
+# quarter, 2w of the last quarter), so that the last ones are small.
+equal_shares <- function(k) (seq_len(k) - 1) / k
+shrinking_shares <- function(w) {
+  c(0, cumsum(rep(c(1 / 2, 1 / 4, 1 / 8, 1 / 8) / w, each = w)))[seq_len(4 * w)]
+}
+
+# The cut values that split the items into shares by ranges of key, the
+# share j + 1 beginning at about the fraction at[j + 1] of the items in the
+# sorted order (`at` from equal_shares() or shrinking_shares(), or a number
+# k of equal shares): share 1 holds the items below cuts[1], share j + 1
+# those from cuts[j] up to below cuts[j + 1], and the last share also the
+# missing values (which sort last).  Equal values share a share, and
+# shares follow the order of the keys.  Whole numbers over a range not
+# much wider than the data (codes, identifiers) are counted per value, and
+# each value goes to the share of the place of its first item in the
+# sorted order: no share is empty.  The counts come with the cuts
+# (attribute "count", of the values from "from" on; "direct" when the
+# values themselves index the counts).  Other keys take their cut values
+# from a sorted sample of evenly spaced items (no random numbers), so that
+# a share may be empty.
+key_cuts <- function(key, at) {
+  if (length(at) == 1L) at <- equal_shares(at)
   n <- length(key)
   lo <- hi <- NA
   if (!is.double(key) && n) {
@@ -223,21 +321,22 @@ key_cuts <- function(key, k) {
     count <- tabulate(if (direct) key else key - (from - 1L), nbins = hi - from + 1L)
     pos <- which(count > 0L)
     before <- (cumsum(as.double(count)) - count)[pos]
-    share <- floor(k * before / n)
+    share <- findInterval(before / n, at)
     cuts <- from - 1L + pos[c(FALSE, diff(share) != 0)]
     return(structure(cuts, count = count, from = from, direct = direct))
   }
-  at <- unique(as.integer(round(seq(1, max(1, n), length.out = min(n, 1024 * k)))))
-  s <- sort(as.double(key[at]))
-  unique(s[ceiling(seq_len(max(0, k - 1)) * length(s) / k)])
+  sample_at <- unique(as.integer(round(seq(1, max(1, n), length.out = min(n, 1024 * length(at))))))
+  s <- sort(as.double(key[sample_at]))
+  unique(s[pmax(1, ceiling(at[-1L] * length(s)))])
 }
 
 # The shares of key_cuts(): the share of each item (`part`, from 1) and the
 # number of items of each share (`sizes`), without empty shares.  Counted
 # keys look their share up in a table by value, and their sizes add up the
-# counts.
-key_shares <- function(key, k) {
-  cuts <- key_cuts(key, k)
+# counts; they also give the number of distinct values, missing ones
+# counted as one, in each share (`records`).
+key_shares <- function(key, at) {
+  cuts <- key_cuts(key, at)
   count <- attr(cuts, "count")
   last <- length(cuts) + 1L
   if (is.null(count)) {
@@ -254,12 +353,14 @@ key_shares <- function(key, k) {
   share <- findInterval(seq.int(from, length.out = length(count)), cuts) + 1L
   part <- if (attr(cuts, "direct")) share[key] else share[key - (from - 1L)]
   sizes <- as.vector(rowsum(count, share))
+  records <- tabulate(share[count > 0L], nbins = last)
   missing <- length(key) - sum(sizes)
   if (missing) {
     part[is.na(part)] <- last
     sizes[last] <- sizes[last] + missing
+    records[last] <- records[last] + 1L
   }
-  list(part = part, sizes = sizes)
+  list(part = part, sizes = sizes, records = records)
 }
 
 # The share of each item as a factor.

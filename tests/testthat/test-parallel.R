@@ -44,8 +44,53 @@ test_that("forked workers pass on their warnings and messages in order, and thei
   expect_error(forked_lapply(1:3, function(i) if (i == 2) stop_arg("bad share", call = "impact")
                              else i, workers = 2),
                class = "zarvo_error", regexp = "bad share")
+  # a worker that dies leaves its element without a result
+  expect_error(forked_lapply(1:3, function(i) {
+    if (i == 2) tools::pskill(Sys.getpid(), tools::SIGKILL)
+    i
+  }, workers = 2), "ended without a result", fixed = TRUE)
   # and nothing is left behind in the temporary folder
   expect_length(list.files(tempdir(), pattern = "^zarvo-shares-"), 0L)
+})
+
+test_that("forked workers take the elements as they become free, each element once", {
+  skip_if_no_fork()
+  forked_lapply <- ZARVO:::forked_lapply
+  # element 1 cannot end before element 6 has: the worker that holds it
+  # is busy, so the other worker must take 2 to 6
+  flag <- tempfile()
+  on.exit(unlink(flag), add = TRUE)
+  f <- function(i) {
+    if (i == 1) {
+      waited <- 0
+      while (!file.exists(flag) && waited < 60) {
+        Sys.sleep(0.05)
+        waited <- waited + 0.05
+      }
+    }
+    if (i == 6) file.create(flag)
+    list(i = i, pid = Sys.getpid())
+  }
+  got <- forked_lapply(1:6, f, workers = 2)
+  expect_identical(vapply(got, function(g) g$i, 0), as.double(1:6))
+  pids <- vapply(got, function(g) g$pid, 0L)
+  expect_length(unique(pids[2:6]), 1L)
+  expect_false(pids[1] == pids[2])
+})
+
+test_that("forked tables of known sizes come back as one table in the order of the shares", {
+  skip_if_no_fork()
+  forked_lapply <- ZARVO:::forked_lapply
+  parts <- list(data.frame(k = factor(c("b", "a"), levels = c("b", "a")), v = c(1.5, 2), f = NA),
+                data.frame(k = factor("a", levels = c("b", "a")), v = 3, f = TRUE),
+                data.frame(k = factor(c(NA, "b", "b"), levels = c("b", "a")), v = c(NA, 4, 5),
+                           f = c(FALSE, NA, TRUE)))
+  want <- rbind(parts[[1]], parts[[2]], parts[[3]])
+  got <- forked_lapply(3:1, function(j) parts[[4L - j]], workers = 2, rows = c(2, 1, 3))
+  expect_identical(got, want)
+  # a table of another size is an error, not a shifted table
+  expect_error(forked_lapply(1:3, function(j) parts[[j]], workers = 2, rows = c(2, 2, 2)),
+               "share 2 gave 1 rows instead of 2", fixed = TRUE)
 })
 
 test_that("the shares of a key count every item once, in ranges that follow the key", {
@@ -64,8 +109,22 @@ test_that("the shares of a key count every item once, in ranges that follow the 
       # shares rise with the key, missing values last
       o <- order(key)
       expect_false(is.unsorted(sh$part[o]), label = nm)
+      # counted keys give the number of records of each share (a missing
+      # value is one record)
+      if (!is.null(sh$records)) {
+        first <- !duplicated(key)
+        expect_identical(sh$records, tabulate(sh$part[first], nbins = length(sh$sizes)),
+                         label = nm)
+      }
     }
   }
+  # shrinking shares: w of the first half, w of the next quarter, 2w of the
+  # rest; on a key of distinct values their sizes follow
+  at <- ZARVO:::shrinking_shares(4)
+  expect_equal(at, c(0, cumsum(rep(c(1 / 8, 1 / 16, 1 / 32, 1 / 32), each = 4)))[1:16])
+  sh <- key_shares(1:6400, at)
+  expect_identical(sh$sizes, rep(c(800L, 400L, 200L, 200L), each = 4))
+  expect_identical(sh$records, sh$sizes)
 })
 
 test_that("local workers given more shares than there are workers give the serial table", {
