@@ -351,7 +351,8 @@ join_pieces <- function(bytes, from, to, cell, glue) {
 # "\n" line ends, no tabs, every line a two-letter tag and a space (or the
 # tag alone), or a continuation indented by two or three spaces.  Gives the
 # table of tagged_records(), or NULL for any other text (which the general
-# reader takes).
+# reader takes).  Each line is one piece of text: a tag line's value, or a
+# continuation's text, in the order of the file.
 wos_plain_bytes <- function(bytes, multi) {
   if (!length(bytes) || bytes[1L] %in% as.raw(c(10L, 32L)) || holds_bytes(bytes, odd_breaks))
     return(NULL)
@@ -359,31 +360,39 @@ wos_plain_bytes <- function(bytes, multi) {
   if (is.null(ln)) return(NULL)
   s <- ln$start
   e <- ln$end
+  ln <- NULL
   sp <- as.raw(32L)
-  cont <- bytes[s] == sp & bytes[s + 1L] == sp
+  b1 <- bytes[s]
+  b2 <- bytes[s + 1L]
+  cont <- b1 == sp & b2 == sp
+  if (cont[1L]) return(NULL)
   lead <- which(!cont)
   ts <- s[lead]
   te <- e[lead]
   if (!all(te - ts == 1L | te - ts >= 2L & bytes[ts + 2L] == sp)) return(NULL)
-  code <- as.integer(bytes[ts]) * 256L + as.integer(bytes[ts + 1L])
+  code <- as.integer(b1[lead]) * 256L + as.integer(b2[lead])
+  b1 <- b2 <- NULL
   codes <- unique(code)
   if (any(codes >= 0x8000L | codes %% 256L >= 0x80L)) return(NULL)
   tag_names <- vapply(codes, function(x) rawToChar(as.raw(c(x %/% 256L, x %% 256L))), "")
-  tag <- tag_names[match(code, codes)]
-  rec <- cumsum(tag == "PT")
-  ok <- rec > 0L & !(tag %in% c("FN", "VR", "ER", "EF"))
-  # the continuations of each tag line, and the last of them
-  owner <- cumsum(!cont)[cont]
-  cs <- s[cont] + ifelse(bytes[s[cont] + 2L] == sp & e[cont] - s[cont] >= 2L, 3L, 2L)
-  ce <- e[cont]
-  ncont <- tabulate(owner, length(lead))
-  last_cont <- c(owner[-1L] != owner[-length(owner)], TRUE)[seq_along(owner)]
+  tag_code <- function(x) sum(as.integer(charToRaw(x)) * c(256L, 1L))
+  # records from PT; the lines FN, VR, ER and EF belong to none
+  rec <- cumsum(code == tag_code("PT"))
+  ok <- rec > 0L & !(code %in% vapply(c("FN", "VR", "ER", "EF"), tag_code, 0))
+  # the continuation lines, the tag line each belongs to, and the last of
+  # each run
+  cl <- which(cont)
+  owner <- cl - seq_along(cl)
+  nc <- length(cl)
+  last_cont <- if (nc) which(c(owner[-1L] != owner[-nc], TRUE)) else integer(0)
+  alone <- c(lead[-1L] - lead[-length(lead)] == 1L, lead[length(lead)] == length(s))
   # values trimmed of spaces at their ends: the start of the tag line's
   # own text, the end of its last piece
   vs <- skip_spaces(bytes, ts + 3L, te)
   ve <- te
-  alone <- ncont == 0L
   ve[alone] <- skip_spaces(bytes, te[alone], vs[alone], -1L)
+  cs <- s[cl] + 2L + (bytes[s[cl] + 2L] == sp & e[cl] - s[cl] >= 2L)
+  ce <- e[cl]
   ce[last_cont] <- skip_spaces(bytes, ce[last_cont], cs[last_cont], -1L)
   # a value that trimming would reach into a second line, or that begins
   # or ends with other white space, is left to the general reader
@@ -391,26 +400,68 @@ wos_plain_bytes <- function(bytes, multi) {
   if (any(wide_space_at(bytes, vs[vs <= ve])) || any(wide_space_at(bytes, ve[vs <= ve], -1L)) ||
       any(wide_space_at(bytes, ce[last_cont], -1L)))
     return(NULL)
-  # the pieces in the order of the file: each tag line, then its
-  # continuations
-  line <- c(lead, which(cont))
-  o <- order(line, method = "radix")
-  from <- c(vs, cs)[o]
-  to <- c(ve, ce)[o]
-  tag <- c(tag, tag[owner])[o]
-  rec <- c(rec, rec[owner])[o]
-  keep <- c(ok, ok[owner])[o]
-  out <- tag_cells(bytes, from[keep], to[keep], tag[keep], rec[keep], max(rec, 0L), multi)
+  # the pieces of every line in the order of the file
+  from <- s
+  from[lead] <- vs
+  from[cl] <- cs
+  to <- e
+  to[lead] <- ve
+  to[cl] <- ce
+  s <- e <- vs <- ve <- cs <- ce <- NULL
+  own <- cumsum(!cont)
+  keep <- which(ok[own])
+  own <- own[keep]
+  used <- unique(code[ok])
+  out <- tag_cells(bytes, from[keep], to[keep], code[own], rec[own], max(rec, 0L), multi, used,
+                   tag_names[match(used, codes)])
   as.data.frame(out, stringsAsFactors = FALSE, optional = TRUE)
+}
+
+# The cells of pieces of text given in the order of the file, where the
+# pieces of each cell stand together: piece k is bytes[from[k]..to[k]]
+# (none where to < from), in the cell `cell[k]` (of 1..size), after the
+# separator `glue[k]` (2: "; ", 3: " ") unless it is its cell's first.
+# The separators are written into a copy of the bytes just before each
+# piece (in the tag, the indent or the line end that precedes it), so the
+# text of the cells is gathered in one pass.  Returns a vector of `size`
+# strings, NA for the cells without pieces; or NULL where a cell's pieces
+# are apart or a separator has no room before its piece.
+cells_in_file_order <- function(bytes, from, to, cell, glue, size) {
+  k <- length(cell)
+  first <- c(TRUE, cell[-1L] != cell[-k])
+  runs <- cell[first]
+  if (anyDuplicated(runs)) return(NULL)
+  glue[first] <- 1L
+  width <- c(1L, 2L, 1L)[glue]
+  start <- from - width
+  # the room before each piece: after the last byte the one before uses
+  if (start[1L] < 1L || start[k] > length(bytes) + 1L ||
+      any(start[-1L] <= pmax(to[-k], from[-k] - 1L)))
+    return(NULL)
+  sp <- as.raw(32L)
+  buf <- c(bytes, sp)
+  buf[start[first]] <- as.raw(0x1fL)
+  two <- start[glue == 2L]
+  buf[two] <- as.raw(0x3bL)
+  buf[two + 1L] <- sp
+  buf[start[glue == 3L]] <- sp
+  width <- pmax(to - from + 1L, 0L) + width
+  txt <- rawToChar(buf[sequence(width, from = start)])
+  buf <- NULL
+  if (!isTRUE(l10n_info()[["UTF-8"]])) Encoding(txt) <- "UTF-8"
+  cols <- rep(NA_character_, size)
+  cols[runs] <- stringi::stri_split_fixed(txt, "\u001f")[[1L]][-1L]
+  cols
 }
 
 # The cells of a tagged export from its pieces of text (in the order of
 # the file: from, to, the tag and the record of each): one column per tag
-# of `tags` (by default every tag, in the order they first appear), one
-# value per record (of 1..m), NA where a record has no piece of that tag.
-# The pieces of one tag in one record are joined by "; " for the tags in
-# `multi`, by a space for the others.
-tag_cells <- function(bytes, from, to, tag, rec, m, multi, tags = unique(tag)) {
+# of `tags` (by default every tag, in the order they first appear), named
+# `names`, one value per record (of 1..m), NA where a record has no piece
+# of that tag.  The pieces of one tag in one record are joined by "; " for
+# the tags in `multi`, by a space for the others.  Tags may be given as
+# strings or as integer codes.
+tag_cells <- function(bytes, from, to, tag, rec, m, multi, tags = unique(tag), names = tags) {
   col <- match(tag, tags)
   if (anyNA(col)) {
     use <- !is.na(col)
@@ -420,11 +471,15 @@ tag_cells <- function(bytes, from, to, tag, rec, m, multi, tags = unique(tag)) {
     col <- col[use]
   }
   cell <- (col - 1L) * m + rec
-  glue <- ifelse(tags %in% multi, 2L, 3L)[col]
-  cells <- join_pieces(bytes, from, to, cell, glue)
-  cols <- rep(NA_character_, m * length(tags))
-  cols[attr(cells, "cell")] <- cells
+  glue <- ifelse(names %in% multi, 2L, 3L)[col]
+  size <- m * length(tags)
+  cols <- if (length(cell)) cells_in_file_order(bytes, from, to, cell, glue, size)
+  if (is.null(cols)) {
+    cells <- join_pieces(bytes, from, to, cell, glue)
+    cols <- rep(NA_character_, size)
+    cols[attr(cells, "cell")] <- cells
+  }
   out <- lapply(seq_along(tags), function(j) cols[(j - 1L) * m + seq_len(m)])
-  names(out) <- tags
+  names(out) <- names
   out
 }

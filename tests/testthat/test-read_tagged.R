@@ -30,7 +30,10 @@ test_that("the byte reader gives the general reader's table on texts of the usua
     no_final_line_end = sub("\n$", "", as_text(body)),
     fixture = as_text(fixture_lines),
     fixture_crlf = as_text(fixture_lines, "\r\n"),
-    no_record = as_text(c("FN Clarivate Analytics Web of Science", "VR 1.0", "EF"))
+    no_record = as_text(c("FN Clarivate Analytics Web of Science", "VR 1.0", "EF")),
+    # the lines of one tag apart in a record: their cell is gathered from
+    # both places
+    apart = as_text(c("PT J", "TI first", "AU Smith, J", "TI second", "   cont", "AU Doe, A", "ER"))
   )
   for (nm in names(cases)) {
     txt <- cases[[nm]]
@@ -38,6 +41,8 @@ test_that("the byte reader gives the general reader's table on texts of the usua
     expect_false(is.null(fast), info = nm)
     expect_identical(fast, ZARVO:::wos_plain_lines(txt, wos_multi), info = nm)
   }
+  apart <- ZARVO:::wos_plain_bytes(charToRaw(cases$apart), wos_multi)
+  expect_identical(unlist(apart[c("TI", "AU")]), c(TI = "first second cont", AU = "Smith, J; Doe, A"))
 })
 
 test_that("texts of any other form are left to the general reader", {
@@ -88,8 +93,14 @@ ris_record <- function(eid) {
 test_that("RIS read on its bytes gives the line reader's cells", {
   body <- c("A line before the first record", "", ris_record(1), "", ris_record(2))
   fixture_lines <- readLines(test_path("fixtures", "exports", "scopus.ris"), encoding = "UTF-8")
+  # an author tag apart from the others, and an author continued on a line
+  # of its own
+  apart <- c("TY  - JOUR", "AU  - Smith, J.", "Doe, A.", "TI  - x", "AU  - Late, B.", "ER  - ")
   cases <- list(lf = as_text(body), crlf = as_text(body, "\r\n"),
-                fixture = as_text(fixture_lines, "\r\n"), no_record = as_text("nothing"))
+                fixture = as_text(fixture_lines, "\r\n"), no_record = as_text("nothing"),
+                apart = as_text(apart), apart_crlf = as_text(apart, "\r\n"))
+  expect_identical(ZARVO:::ris_bytes(charToRaw(cases$apart), ris_multi, "AU")$cols,
+                   list(AU = "Smith, J.; Doe, A.; Late, B."))
   for (nm in names(cases)) {
     txt <- cases[[nm]]
     fast <- ZARVO:::ris_bytes(charToRaw(txt), ris_multi, ZARVO:::ris_tags)
