@@ -30,7 +30,10 @@ read_csv_export <- function(dec, sep, fields, call = parent.frame()) {
   d <- if (dec$plain) do.call(data.table::fread, c(list(file = dec$file), args))
        else do.call(data.table::fread, c(list(text = dec$text), args))
   # the empty column after a trailing separator
-  d <- d[!(names(d) == "" | grepl("^V[0-9]+$", names(d)) & vapply(d, function(v) all(is.na(v)), TRUE))]
+  drop <- names(d) == ""
+  auto <- which(grepl("^V[0-9]+$", names(d)))
+  drop[auto] <- vapply(d[auto], function(v) all(is.na(v)), TRUE)
+  if (any(drop)) d <- d[!drop]
   names(d) <- sub("^\ufeff", "", names(d))
   # a quote in a quoted field is written twice; fread keeps both.
   if (sep != "\t" && doubled_quotes(d, if (dec$plain) dec$bytes, dec)) {
@@ -56,7 +59,7 @@ read_csv_export <- function(dec, sep, fields, call = parent.frame()) {
 # each such cell lies inside its own field, between separators: it takes at
 # least one pair of the count.  An empty quoted field ("", which fread
 # reads as an empty string, where an empty field without quotes is NA) takes
-# exactly one.  So when the pairs are no more than the empty strings, no
+# exactly one.  So when the pairs are as many as the empty strings, no
 # cell holds a doubled quote, and exports that quote their empty fields
 # need no pass over their cells.
 doubled_quotes <- function(d, bytes, dec) {
@@ -65,8 +68,8 @@ doubled_quotes <- function(d, bytes, dec) {
            else length(grepRaw("\"\"", bytes, fixed = TRUE, all = TRUE))
   if (!pairs) return(FALSE)
   empty <- 0
-  for (v in d) if (is.character(v)) empty <- empty + sum(!nzchar(v))
-  pairs > empty
+  for (v in d) if (is.character(v)) empty <- empty + (length(v) - sum(nzchar(v)))
+  pairs != empty
 }
 
 # Scopus CSV: the ids and full names of the authors.
