@@ -26,10 +26,35 @@ address_fields <- function(d) {
   el <- split_field(d$C1, ";", "C1", value = FALSE)
   # an address recurs in many items: each distinct one is parsed once
   parts <- address_parts(el$levels)
-  n <- nrow(d)
-  if (!("AU_UN" %in% names(d))) d$AU_UN <- join_elements(parts$inst[el$code], el$item, n)
-  if (!("AU_CO" %in% names(d))) d$AU_CO <- join_elements(parts$country[el$code], el$item, n)
+  cols <- list(AU_UN = parts$inst, AU_CO = parts$country)
+  cols <- join_codes(cols[!(names(cols) %in% names(d))], el$code, el$item, nrow(d))
+  for (k in names(cols)) d[[k]] <- cols[[k]]
   d
+}
+
+# join_elements() of several fields whose elements stand at the same
+# places: `values` holds one vector per field of the values of the codes
+# (none missing), `code` and `item` are the elements (items increasing).
+# The runs of the items are found once for all fields, and an item of one
+# element takes its value as it is.
+join_codes <- function(values, code, item, n, sep = ";") {
+  m <- length(item)
+  if (!m || is.unsorted(item) || anyNA(unlist(values, use.names = FALSE)))
+    return(lapply(values, function(v) join_elements(v[code], item, n, sep)))
+  last <- c(item[-1L] != item[-m], TRUE)
+  one <- last & c(TRUE, last[-m])
+  more <- which(!one)
+  single <- item[one]
+  multi <- item[last & !one]
+  lmore <- last[more]
+  cmore <- code[more]
+  cone <- code[one]
+  lapply(values, function(v) {
+    out <- rep(NA_character_, n)
+    out[single] <- v[cone]
+    if (length(more)) out[multi] <- join_runs(v[cmore], lmore, paste0(sep, " "))
+    out
+  })
 }
 
 # The institution and the country of each address, in capitals.

@@ -42,6 +42,9 @@ read_csv_export <- function(dec, sep, fields, call = parent.frame()) {
       if (length(q)) d[[j]][q] <- stringi::stri_replace_all_fixed(d[[j]][q], "\"\"", "\"")
     }
   }
+  # the file's text is not needed any more: freed before the steps below
+  # make their columns
+  if (dec$plain) rm(list = c("bytes", "text"), envir = dec)
   if (identical(fields, scopus_csv_fields)) d <- scopus_csv_works(d, call = call)
   have <- fields[fields %in% names(d)]
   out <- d[have]
