@@ -245,12 +245,14 @@ split_field <- function(v, sep, name, notes = NULL, value = TRUE) {
   } else {
     return(list(single = v))
   }
-  # the distinct elements, and each element as the number of its value
-  at <- data.table::chmatch(el, el)
-  first <- at == seq_along(at)
-  u <- el[first]
-  code <- cumsum(first)[at]
-  rm(el, at, first)
+  # the distinct elements, and each element as the number of its value in
+  # the order they first occur.  collapse's grouping hashes the addresses
+  # of the strings, which R keeps one per text and encoding mark (the same
+  # text under two marks becomes one level below).
+  code <- collapse::group(el, starts = TRUE)
+  u <- el[attr(code, "starts")]
+  attributes(code) <- NULL
+  rm(el)
   u <- if (is.na(mend)) u else if (mend) mend_space(u) else {
     ws <- which(startsWith(u, " ") | endsWith(u, " "))
     if (length(ws)) u[ws] <- stringi::stri_trim_both(u[ws])

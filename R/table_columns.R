@@ -38,9 +38,9 @@ field_elements <- function(v, sep, name, notes = NULL, value = TRUE) {
   if (!is.null(el$single)) return(el)
   item <- el$item
   code <- el$code
-  # the repeats, by one grouping pass of data.table over the pairs of
-  # numbers (item, element)
-  if (length(item) > 1L && any(item[-1L] == item[-length(item)])) {
+  # the repeats (when an item has two elements or more), by one grouping
+  # pass of data.table over the pairs of numbers (item, element)
+  if (length(item) > sum(tabulate(item, nbins = el$n) > 0L)) {
     pairs <- list(item = item, code = code)
     data.table::setDT(pairs)
     drop <- which(duplicated(pairs))

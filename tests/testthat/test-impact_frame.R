@@ -258,3 +258,34 @@ test_that("columns asked for alone equal the same columns of the whole table", {
     expect_identical(got, full[names(got)], label = paste(ind, collapse = "+"))
   }
 })
+
+test_that("the columns of counts alone say what the whole table says of late items", {
+  # they do not read the years, yet count the rows of the items with a count
+  # published after now, as the columns of years do; the checks before it
+  # stop in the same order
+  set.seed(44)
+  M <- random_works(200, 12, function(n) sample(c(0:6, NA), n, TRUE))
+  M$PY[c(3, 9)] <- NA
+  M$SO <- sample(c("J1", "J2"), nrow(M), TRUE)
+  says <- function(...) {
+    out <- character()
+    val <- withCallingHandlers(impact(M, ...), message = function(m) {
+      out <<- c(out, conditionMessage(m))
+      invokeRestart("muffleMessage")
+    })
+    list(val = val, messages = out)
+  }
+  for (args in list(list(now = 2015), list(now = 2015, counting = "fractional"),
+                    list(now = 2010, by = c("AU", "SO")), list(now = 2030),
+                    list(now = 2012, na.rm = TRUE), list(now = 2015, since = 2005))) {
+    label <- paste(names(args), args, collapse = ", ")
+    alone <- do.call(says, c(args, list(indices = c("h", "g"))))
+    with_years <- do.call(says, c(args, list(indices = c("h", "g", "m_quotient"))))
+    expect_identical(alone$messages, with_years$messages, label = label)
+    expect_identical(alone$val, with_years$val[names(alone$val)], label = label)
+  }
+  expect_error(impact(M, indices = c("h", "g"), now = "2020"),
+               "now must be a single finite year", class = "zarvo_error")
+  expect_error(impact(M, indices = c("h", "g"), now = 2010, p = 0), "^p must be")
+  expect_error(impact(M, indices = "h", parallel = NA), "^parallel must be TRUE or FALSE")
+})
