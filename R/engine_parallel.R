@@ -321,8 +321,10 @@ key_cuts <- function(key, at) {
     count <- tabulate(if (direct) key else key - (from - 1L), nbins = hi - from + 1L)
     pos <- which(count > 0L)
     before <- (cumsum(as.double(count)) - count)[pos]
-    share <- findInterval(before / n, at)
-    cuts <- from - 1L + pos[c(FALSE, diff(share) != 0)]
+    # the share of a value counts the fractions in `at` up to its place;
+    # the cuts are the first values past each fraction but the first
+    first <- findInterval(at[-1L] * n, before, left.open = TRUE) + 1L
+    cuts <- from - 1L + pos[unique(first[first <= length(pos)])]
     return(structure(cuts, count = count, from = from, direct = direct))
   }
   sample_at <- unique(as.integer(round(seq(1, max(1, n), length.out = min(n, 1024 * length(at))))))
@@ -350,10 +352,13 @@ key_shares <- function(key, at) {
     return(list(part = part, sizes = sizes))
   }
   from <- attr(cuts, "from")
-  share <- findInterval(seq.int(from, length.out = length(count)), cuts) + 1L
+  # the values from `from` on form runs of shares
+  runs <- diff(c(1L, cuts - (from - 1L), length(count) + 1L))
+  share <- rep.int(seq_len(last), runs)
   part <- if (attr(cuts, "direct")) share[key] else share[key - (from - 1L)]
-  sizes <- as.vector(rowsum(count, share))
-  records <- tabulate(share[count > 0L], nbins = last)
+  ends <- cumsum(runs)
+  sizes <- as.integer(diff(c(0, cumsum(as.double(count))[ends])))
+  records <- as.integer(diff(c(0, cumsum(count > 0L)[ends])))
   missing <- length(key) - sum(sizes)
   if (missing) {
     part[is.na(part)] <- last
