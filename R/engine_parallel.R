@@ -74,26 +74,24 @@ impact_partitioned <- function(x, cols, age, authors, want, p, na.rm, call = par
                           rows = rows)
     return(if (is.null(rows)) bind_tables(tabs) else tabs)
   }
-  local <- inherits(future::plan("next"), "multisession")
-  if (local) {
+  if (inherits(future::plan("next"), "multisession")) {
     # workers on this machine: shares and tables go through files, which
     # are written and read several times faster than the connections
-    dir <- share_folder()
-    on.exit(unlink(dir, recursive = TRUE), add = TRUE)
+    tabs <- local_shares(share, length(ends), workers, want, p, na.rm, at, main, rows)
+    if (!is.null(tabs)) return(if (is.null(rows)) bind_tables(tabs) else tabs)
   }
-  # one future per share, each started as soon as its share is cut (and a
-  # worker is free), so that the workers start while the later shares are
-  # cut; each table is read as soon as it is there
+  # other workers: one future per share, each started as soon as its share
+  # is cut (and a worker is free), so that the workers start while the
+  # later shares are cut; each table is read as soon as it is there
   fun <- on_worker("impact_share")
   fs <- lapply(seq_along(ends), function(s) {
-    el <- if (local) list(input = stash(share(s), file.path(dir, s)),
-                          output = file.path(dir, paste0("t", s))) else share(s)
+    el <- share(s)
     future::future(quote(fun(el, want, p, na.rm, at, main)), substitute = FALSE,
                    globals = list(fun = fun, el = el, want = want, p = p, na.rm = na.rm,
                                   at = at, main = main),
                    packages = character(0), seed = NULL, label = "impact")
   })
-  bind_tables(lapply(fs, function(f) unstash(future::value(f))))
+  bind_tables(lapply(fs, future::value))
 }
 
 # The positions of the items grouped by share, in their order within each
@@ -136,32 +134,31 @@ unstash <- function(v) {
   unserialize(con)
 }
 
-# lapply(X, FUN) on `workers` forked processes.  The elements are handed
-# out as the workers become free: a worker claims element j by creating
-# the folder "c<j>" (which only one process can create), trying the
+# Elements handed out to workers as they become free.  All the workers
+# of a call share one folder: a worker claims element j by creating the
+# folder "c<j>" there (which only one process can create), trying the
 # elements in order, so that a worker that starts late or runs slowly
-# takes fewer and all end at about the same time.  A worker hands each
-# value back in a file (stash()), written under another name and then
-# renamed, so that a file that is there is complete: a file is read
-# several times faster than a pipe, and this process reads each value as
-# soon as it is there, while the others are still being computed.
-# Warnings and messages of the workers are signalled here in the order of
-# X, and the first error (in that order) stops the call; after an error
-# the workers claim nothing more.  With `rows`, the values are tables of
-# rows[j] rows each, with the same columns, and the call gives them as one
-# table, one after another: each is copied into its place as soon as it is
-# read, so that the table is complete when the last one is there.
-forked_lapply <- function(X, FUN, workers, rows = NULL) {
-  n <- length(X)
-  dir <- share_folder()
-  on.exit(unlink(dir, recursive = TRUE), add = TRUE)
+# takes fewer and all end at about the same time.  It hands the value
+# back in a file (stash()), written under another name and then renamed,
+# so that a file that is there is complete: a file is read several times
+# faster than a pipe or a socket, and the calling process reads each value
+# as soon as it is there, while the others are still being computed.
+# After an error the workers claim nothing more.
+
+# The loop of one worker: compute(j) for each element j it claims, with
+# its warnings and messages kept in order; gives the results that could not
+# be written to a file.
+claim_loop <- function(dir, n, compute) {
   path <- function(what, j) file.path(dir, paste0(what, j))
   halt <- file.path(dir, "halt")
-  run <- function(j) {
+  inline <- list()
+  for (j in seq_len(n)) {
+    if (file.exists(halt)) break
+    if (!dir.create(path("c", j), showWarnings = FALSE)) next
     conditions <- list()
     keep <- function(cond) conditions[[length(conditions) + 1L]] <<- cond
     value <- withCallingHandlers(
-      tryCatch(FUN(X[[j]]), error = function(e) e),
+      tryCatch(compute(j), error = function(e) e),
       warning = function(w) {
         keep(w)
         invokeRestart("muffleWarning")
@@ -170,33 +167,28 @@ forked_lapply <- function(X, FUN, workers, rows = NULL) {
         keep(m)
         invokeRestart("muffleMessage")
       })
-    list(value = value, conditions = conditions)
-  }
-  # a worker's own value: the results it could not write to a file
-  worker <- function() {
-    inline <- list()
-    for (j in seq_len(n)) {
-      if (file.exists(halt)) break
-      if (!dir.create(path("c", j), showWarnings = FALSE)) next
-      r <- run(j)
-      if (inherits(stash(r, path("w", j)), "zarvo_stash")) file.rename(path("w", j), path("v", j))
-      else inline[[as.character(j)]] <- r
-      if (inherits(r$value, "error")) {
-        dir.create(halt, showWarnings = FALSE)
-        break
-      }
+    r <- list(value = value, conditions = conditions)
+    if (inherits(stash(r, path("w", j)), "zarvo_stash")) file.rename(path("w", j), path("v", j))
+    else inline[[as.character(j)]] <- r
+    if (inherits(value, "error")) {
+      dir.create(halt, showWarnings = FALSE)
+      break
     }
-    inline
   }
-  jobs <- lapply(seq_len(max(1L, min(workers, n))), function(w)
-    parallel::mcparallel(worker(), mc.set.seed = FALSE))
-  on.exit({
-    # stopped early (an interrupt): end the workers still running
-    if (length(jobs)) {
-      tools::pskill(vapply(jobs, function(j) j$pid, 0L))
-      suppressWarnings(parallel::mccollect(jobs, wait = TRUE))
-    }
-  }, add = TRUE, after = FALSE)
+  inline
+}
+
+# The values of the n elements of claim_loop() in `dir`, as a list, while
+# poll() says which workers have ended (the results they gave, as a list
+# with one element per ended worker, and whether any still runs: a list of
+# `ended` and `running`).  Warnings and messages are signalled here in the
+# order of the elements, and the first error (in that order) stops the
+# call.  With `rows`, the values are tables of rows[j] rows each, with the
+# same columns, and the call gives them as one table, one after another:
+# each is copied into its place as soon as it is read, so that the table
+# is complete when the last one is there.
+collect_claims <- function(dir, n, poll, rows = NULL) {
+  path <- function(what, j) file.path(dir, paste0(what, j))
   got <- vector("list", n)
   tab <- NULL
   # element j, once it is there: a table is copied into its rows of `tab`
@@ -223,22 +215,19 @@ forked_lapply <- function(X, FUN, workers, rows = NULL) {
       if (file.exists(path("v", j))) take(j, unstash(structure(path("v", j), class = "zarvo_stash")))
     }
   }
-  while (length(jobs)) {
+  repeat {
     read_ready()
-    # (a worker that died is found below, by the element it left without a
-    # result)
-    done <- suppressWarnings(parallel::mccollect(jobs, wait = FALSE, timeout = 0.01))
-    if (is.null(done)) next
-    for (inline in done) {
+    st <- poll()
+    for (inline in st$ended) {
       if (is.list(inline)) for (j in names(inline)) take(as.integer(j), inline[[j]])
     }
-    jobs <- jobs[!vapply(jobs, function(j) as.character(j$pid) %in% names(done), NA)]
+    if (!st$running) break
   }
   read_ready()
   for (j in seq_len(n)) {
     r <- got[[j]]
     if (!is.list(r) || !"conditions" %in% names(r))
-      stop("a forked worker of parallel = TRUE ended without a result", call. = FALSE)
+      stop("a worker of parallel = TRUE ended without a result", call. = FALSE)
     for (cond in r$conditions) {
       if (inherits(cond, "warning")) warning(cond) else message(cond)
     }
@@ -251,6 +240,79 @@ forked_lapply <- function(X, FUN, workers, rows = NULL) {
   structure(cols, class = "data.frame", row.names = .set_row_names(sum(rows)))
 }
 
+# lapply(X, FUN) on `workers` forked processes that claim the elements
+# (claim_loop()); `rows` as for collect_claims().
+forked_lapply <- function(X, FUN, workers, rows = NULL) {
+  n <- length(X)
+  dir <- share_folder()
+  on.exit(unlink(dir, recursive = TRUE), add = TRUE)
+  jobs <- lapply(seq_len(max(1L, min(workers, n))), function(w)
+    parallel::mcparallel(claim_loop(dir, n, function(j) FUN(X[[j]])), mc.set.seed = FALSE))
+  on.exit({
+    # stopped early (an error or an interrupt): end the workers still running
+    if (length(jobs)) {
+      tools::pskill(vapply(jobs, function(j) j$pid, 0L))
+      suppressWarnings(parallel::mccollect(jobs, wait = TRUE))
+    }
+  }, add = TRUE, after = FALSE)
+  poll <- function() {
+    # (a worker that died is found by the element it left without a result)
+    ended <- suppressWarnings(parallel::mccollect(jobs, wait = FALSE, timeout = 0.01))
+    if (!is.null(ended))
+      jobs <<- jobs[!vapply(jobs, function(j) as.character(j$pid) %in% names(ended), NA)]
+    list(ended = ended, running = length(jobs) > 0L)
+  }
+  collect_claims(dir, n, poll, rows)
+}
+
+# The shares of impact_partitioned() on the local processes of a
+# multisession plan, which claim them (claim_loop()): each share is written
+# to a file as the workers start, and a worker that claims a share not yet
+# written waits for it.  NULL when the folder of the shares cannot be
+# written.
+local_shares <- function(share, n, workers, want, p, na.rm, at, main, rows) {
+  dir <- share_folder()
+  on.exit(unlink(dir, recursive = TRUE), add = TRUE)
+  put <- function(s) {
+    tmp <- file.path(dir, paste0("t", s))
+    ok <- inherits(stash(share(s), tmp), "zarvo_stash")
+    ok && file.rename(tmp, file.path(dir, paste0("s", s)))
+  }
+  if (!put(1L)) return(NULL)
+  fun <- on_worker("share_worker")
+  fs <- list()
+  for (s in seq_len(n)) {
+    if (s > 1L && !put(s)) stop("parallel = TRUE could not write a share to ", dir, call. = FALSE)
+    if (length(fs) < workers)
+      fs[[length(fs) + 1L]] <- future::future(
+        quote(fun(dir, n, want, p, na.rm, at, main)), substitute = FALSE,
+        globals = list(fun = fun, dir = dir, n = n, want = want, p = p, na.rm = na.rm, at = at,
+                       main = main),
+        packages = character(0), seed = NULL, label = "impact")
+  }
+  poll <- function() {
+    done <- vapply(fs, future::resolved, NA)
+    ended <- lapply(fs[done], future::value)
+    fs <<- fs[!done]
+    if (length(fs) && !any(done)) Sys.sleep(0.01)
+    list(ended = ended, running = length(fs) > 0L)
+  }
+  collect_claims(dir, n, poll, rows)
+}
+
+# The loop of a local worker of local_shares(): the shares it claims, each
+# read from its file when it is there.
+share_worker <- function(dir, n, want, p, na.rm, call, main) {
+  claim_loop(dir, n, function(j) {
+    input <- file.path(dir, paste0("s", j))
+    while (!file.exists(input)) {
+      if (!dir.exists(dir)) stop("the shares of parallel = TRUE are gone", call. = FALSE)
+      Sys.sleep(0.002)
+    }
+    impact_share(unstash(structure(input, class = "zarvo_stash")), want, p, na.rm, call, main)
+  })
+}
+
 # The function `name` of this package as the workers should get it: a
 # function of the namespace itself has its whole call graph searched for
 # globals on every future_lapply() call (0.3 to 0.6 s, measured), so this
@@ -260,17 +322,12 @@ on_worker <- function(name) {
        baseenv())
 }
 
-# One share of impact_partitioned(), on a worker: the share itself, or
-# its file and the file for the table (for workers on the same machine).
-# A worker process sorts on one thread: the workers already fill the cores.
+# The table of one share of impact_partitioned(), on a worker.  A worker
+# process sorts on one thread: the workers already fill the cores.
 impact_share <- function(s, want, p, na.rm, call, main = Sys.getpid()) {
   if (Sys.getpid() != main) {
     threads <- data.table::setDTthreads(1L)
     on.exit(data.table::setDTthreads(threads), add = TRUE)
-  }
-  if (!is.null(s$output)) {
-    tab <- impact_share(unstash(s$input), want, p, na.rm, call, main)
-    return(stash(tab, s$output))
   }
   impact_records(s$x, s$cols, s$age, s$authors, want, p, na.rm, call = call)
 }
