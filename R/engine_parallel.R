@@ -42,17 +42,18 @@ impact_partitioned <- function(x, cols, age, authors, want, p, na.rm, call = par
   if (is.null(key)) return(NULL)
   workers <- min(future::nbrOfWorkers(), 256)
   forked <- forked_plan()
-  # forked workers claim shares as they become free (forked_lapply()), so
-  # the shares shrink as the table is consumed: a worker that starts late
-  # (each fork copies the page tables of this process) or runs slowly
-  # takes fewer, and the last ones end within a small share of each other.
-  # Workers that are sent their shares take one each, or two each of large
-  # tables, as they become free, so that the first ones start while the
-  # later shares are cut (each share costs a future, about 0.03 s).
+  # forked workers and local processes claim shares as they become free
+  # (claim_loop()), so the shares shrink as the table is consumed: a worker
+  # that starts late or runs slowly takes fewer, and the last ones end
+  # within a small share of each other.  Workers elsewhere are sent one
+  # share each, or two each of large tables, as they become free, so that
+  # the first ones start while the later shares are cut (each share costs a
+  # future, about 0.03 s).
+  claims <- forked || inherits(future::plan("next"), "multisession")
   per_worker <- getOption("zarvo.parallel_shares")
   splits <- if (!is.null(per_worker)) equal_shares(workers * per_worker)
-        else if (forked) shrinking_shares(workers)
-        else equal_shares(workers * if (length(x) < 1e6 * workers) 1 else 2)
+            else if (claims) shrinking_shares(workers)
+            else equal_shares(workers * if (length(x) < 1e6 * workers) 1 else 2)
   sh <- key_shares(key, splits)
   rm(key)
   ends <- cumsum(sh$sizes)
@@ -241,13 +242,37 @@ collect_claims <- function(dir, n, poll, rows = NULL) {
 }
 
 # lapply(X, FUN) on `workers` forked processes that claim the elements
-# (claim_loop()); `rows` as for collect_claims().
+# (claim_loop()); `rows` as for collect_claims().  The workers are forked
+# as a tree: this process forks a few, and each of those forks some of the
+# others before it starts to work, since a fork copies the page tables of
+# a large process (about 0.03 s from one of 0.8 GB) and forks made one
+# after another would start the last worker long after the first.  A
+# worker ends after the ones it forked, and gives their results with its
+# own.
 forked_lapply <- function(X, FUN, workers, rows = NULL) {
   n <- length(X)
   dir <- share_folder()
   on.exit(unlink(dir, recursive = TRUE), add = TRUE)
-  jobs <- lapply(seq_len(max(1L, min(workers, n))), function(w)
-    parallel::mcparallel(claim_loop(dir, n, function(j) FUN(X[[j]])), mc.set.seed = FALSE))
+  fork <- function(expr) parallel::mcparallel(expr, mc.set.seed = FALSE)
+  # a worker that stands for m workers: itself and those it forks
+  worker <- function(m) {
+    kids <- list()
+    while (m > 1L) {
+      h <- m %/% 2L
+      kids[[length(kids) + 1L]] <- fork(worker(h))
+      m <- m - h
+    }
+    inline <- claim_loop(dir, n, function(j) FUN(X[[j]]))
+    for (k in suppressWarnings(parallel::mccollect(kids))) if (is.list(k)) inline <- c(inline, k)
+    inline
+  }
+  jobs <- list()
+  m <- max(1L, min(workers, n))
+  while (m > 0L) {
+    h <- (m + 1L) %/% 2L
+    jobs[[length(jobs) + 1L]] <- fork(worker(h))
+    m <- m - h
+  }
   on.exit({
     # stopped early (an error or an interrupt): end the workers still running
     if (length(jobs)) {
