@@ -2,7 +2,8 @@
 # run: h and g against the vectorised base-R idiom, the full table against
 # the previous release (0.1.0 as first committed, installed from git into
 # OUTDIR/lib-old), parallel shares at 2, 4 and 8 workers against serial
-# runs alternating with them, and the crossover, single records
+# runs alternating with them (8 workers also with the previous landed
+# release, bench/BASELINE), and the crossover, single records
 # against the bare .C call, peak memory against the input, and the
 # database form in a PostgreSQL server against one sort of the table.
 # Usage: Rscript bench/scale.R OUTDIR   (make bench-r)
@@ -68,41 +69,57 @@ t_new <- in_process(.libPaths()[1], timed("impact(d$x, by = d$by)"))
 note("full impact(), 10^6 records, one core", "release 0.1.0, same data", t_new, t_old)
 
 # --- parallel: the records split among the workers before ordering -------
-# Serial and parallel alternate in one process (workers started first),
-# medians of 3 each; the load is recorded beside each pair.
-par_code <- function(w, how = "multisession", records = 1e6, indices = "NULL") sprintf(paste0(
-  "suppressPackageStartupMessages(library(ZARVO)); d <- readRDS('%s'); ",
-  "if (%.0f < 1e6) { k <- d$by <= %.0f; d <- list(x = d$x[k], by = d$by[k]) }; ",
-  "options(zarvo.parallel_min_items = 0); future::plan(future::%s, workers = %d); ",
-  "invisible(impact(d$x[1:1000], by = d$by[1:1000], parallel = TRUE)); ", # workers up
-  "ts <- tp <- numeric(3); for (i in 1:3) { ",
-  "gc(); ts[i] <- system.time(a <- impact(d$x, by = d$by, indices = %s))[['elapsed']]; ",
-  "gc(); tp[i] <- system.time(b <- impact(d$x, by = d$by, indices = %s, ",
-  "parallel = TRUE))[['elapsed']]; stopifnot(identical(a, b)) }; ",
-  "cat(median(ts), median(tp), '\\n')"), data_file, records, records, how, w, indices, indices)
-pair <- function(code) {
+# Serial and parallel back to back in one process (workers started first),
+# `pairs` pairs; the speedup of each pair is serial / parallel, and the
+# figure is the median of the pairs, with the one-minute load before and
+# after.  8 workers on each plan also run with the previous landed release
+# (bench/BASELINE), its processes alternating with this checkout's.
+baseline <- Sys.getenv("ZARVO_BASELINE", trimws(readLines("bench/BASELINE", n = 1L)))
+base_lib <- file.path(outdir, paste0("lib-", baseline))
+pairs <- as.integer(Sys.getenv("ZARVO_BENCH_PAIRS", "5"))
+par_code <- function(w, how = "multisession", records = 1e6, indices = "NULL", n = pairs)
+  sprintf(paste0(
+    "suppressPackageStartupMessages(library(ZARVO)); d <- readRDS('%s'); ",
+    "if (%.0f < 1e6) { k <- d$by <= %.0f; d <- list(x = d$x[k], by = d$by[k]) }; ",
+    "options(zarvo.parallel_min_items = 0); future::plan(future::%s, workers = %d); ",
+    "invisible(impact(d$x[1:1000], by = d$by[1:1000], parallel = TRUE)); ", # workers up
+    "ld <- function() as.numeric(strsplit(readLines('/proc/loadavg'), ' ')[[1]][1]); ",
+    "l0 <- ld(); ts <- tp <- numeric(%d); for (i in seq_along(ts)) { ",
+    "gc(); ts[i] <- system.time(a <- impact(d$x, by = d$by, indices = %s))[['elapsed']]; ",
+    "gc(); tp[i] <- system.time(b <- impact(d$x, by = d$by, indices = %s, ",
+    "parallel = TRUE))[['elapsed']]; stopifnot(identical(a, b)) }; ",
+    "cat(median(ts), median(tp), median(ts / tp), l0, ld(), '\\n')"),
+    data_file, records, records, how, w, n, indices, indices)
+pair <- function(code, lib = .libPaths()[1]) {
   out <- system2(file.path(R.home("bin"), "Rscript"), c("-e", shQuote(code)), stdout = TRUE,
-                 env = sprintf("R_LIBS=%s", .libPaths()[1]))
+                 env = sprintf("R_LIBS=%s", lib))
   as.numeric(strsplit(trimws(tail(out, 1)), " +")[[1]])
 }
-load_now <- function() strsplit(readLines("/proc/loadavg"), " ")[[1]][1]
+load_text <- function(t) sprintf("load %.1f to %.1f", t[4], t[5])
 if (requireNamespace("future.apply", quietly = TRUE)) {
+  install_commit(baseline, base_lib)
   for (cfg in list(list(2L, "multisession"), list(4L, "multisession"), list(8L, "multisession"),
                    list(8L, "multicore"))) {
     t2 <- pair(par_code(cfg[[1]], cfg[[2]]))
-    note(sprintf("full impact(parallel = TRUE), 10^6 records, %d %s workers (load %s)", cfg[[1]],
-                 cfg[[2]], load_now()), "serial, alternating runs (speedup = 1 / ratio)",
+    note(sprintf("full impact(parallel = TRUE), 10^6 records, %d %s workers (%s)", cfg[[1]],
+                 cfg[[2]], load_text(t2)), "serial, same process (speedup = 1 / ratio)",
          t2[2], t2[1])
+    note(sprintf("  speedup, median of %d pairs", pairs), "4x (the target)", t2[3], 4, "x")
+    if (cfg[[1]] == 8L) {
+      t0 <- pair(par_code(8L, cfg[[2]]), base_lib)
+      note(sprintf("  speedup, release %s, same script (%s)", baseline, load_text(t0)),
+           "this checkout, the run before", t0[3], t2[3], "x")
+    }
   }
   # the crossover: where the workers start to pay, and h and g alone
   for (r in c(1e4, 2e4, 3e4, 1e5, 3e5)) {
-    t2 <- pair(par_code(8L, records = r))
-    note(sprintf("full impact(parallel = TRUE), %g records, 8 multisession workers (load %s)", r,
-                 load_now()), "serial, alternating runs", t2[2], t2[1])
+    t2 <- pair(par_code(8L, "multicore", records = r))
+    note(sprintf("full impact(parallel = TRUE), %g records, 8 multicore workers (%s)", r,
+                 load_text(t2)), "serial, same process", t2[2], t2[1])
   }
-  t2 <- pair(par_code(8L, indices = "c('h', 'g')"))
-  note(sprintf("impact(indices = c(\"h\", \"g\"), parallel = TRUE), 10^6 records, 8 workers (load %s)",
-               load_now()), "serial, alternating runs", t2[2], t2[1])
+  t2 <- pair(par_code(8L, "multicore", indices = "c('h', 'g')"))
+  note(sprintf("impact(indices = c(\"h\", \"g\"), parallel = TRUE), 10^6 records, 8 workers (%s)",
+               load_text(t2)), "serial, same process", t2[2], t2[1])
 }
 
 # --- single records -------------------------------------------------------
