@@ -63,14 +63,21 @@ read_wos_plain <- function(x) {
   multi <- c("AU", "AF", "BA", "BF", "CA", "C1", "C3", "CR", "EM", "RP")
   d <- wos_plain_bytes(text_bytes(x), multi)
   if (is.null(d)) d <- wos_plain_lines(if (is.environment(x)) x$text else x, multi)
-  d <- wos_addresses(d)
   address_fields(d)
+}
+
+# The addresses of C1 without their bracketed lists of authors, as
+# wos_addresses() gives them, in a text of values that each end at the
+# byte 0x1f or at the end of the text: its pattern, with 0x1f as one more
+# end of a value.  A value holds no 0x1f, so no match reaches past one.
+drop_address_lists <- function(txt) {
+  bytes_gsub("\\[[^]\\x1f]*\\]\\s*|\\.\\s*(?=(?:\\[[^]\\x1f]*\\]\\s*)*(?:;|\\x1f|$))", "", txt)
 }
 
 # Web of Science plain text of any form, rewritten in a few passes so that
 # one read of data.table gives a tag and a value per tagged line: each
 # continuation line joined to the line before at a mark, and a tab after
-# each tag.
+# each tag.  The addresses of C1 lose their lists of authors.
 wos_plain_lines <- function(txt, multi) {
   mark <- "\u001f"
   txt <- one_line_end(txt)
@@ -91,7 +98,8 @@ wos_plain_lines <- function(txt, multi) {
     value[cont] <- stringi::stri_replace_all_fixed(value[cont], mark,
                                                    ifelse(tag[cont] %in% multi, "; ", " "))
   keep <- !(tag %in% c("FN", "VR", "ER", "EF"))
-  tagged_records(tag, value, tag %in% "PT", keep, multi = multi, spaces_only = spaces_only)
+  wos_addresses(tagged_records(tag, value, tag %in% "PT", keep, multi = multi,
+                               spaces_only = spaces_only))
 }
 
 # A text with every line end as "\n" (CR LF, CR and the other breaks of
@@ -413,7 +421,7 @@ wos_plain_bytes <- function(bytes, multi) {
   own <- own[keep]
   used <- unique(code[ok])
   out <- tag_cells(bytes, from[keep], to[keep], code[own], rec[own], max(rec, 0L), multi, used,
-                   tag_names[match(used, codes)])
+                   tag_names[match(used, codes)], edit = list(C1 = drop_address_lists))
   as.data.frame(out, stringsAsFactors = FALSE, optional = TRUE)
 }
 
@@ -423,14 +431,15 @@ wos_plain_bytes <- function(bytes, multi) {
 # separator `glue[k]` (2: "; ", 3: " ") unless it is its cell's first.
 # The separators are written into a copy of the bytes just before each
 # piece (in the tag, the indent or the line end that precedes it), so the
-# text of the cells is gathered in one pass.  Returns a vector of `size`
-# strings, NA for the cells without pieces; or NULL where a cell's pieces
-# are apart or a separator has no room before its piece.
-cells_in_file_order <- function(bytes, from, to, cell, glue, size) {
+# text of the cells is gathered in one pass.  The cells of the pieces in
+# `edited` are gathered apart and given to `edit` as one text, each cell
+# after the byte 0x1f.  Returns a vector of `size` strings, NA for the
+# cells without pieces; or NULL where a cell's pieces are apart or a
+# separator has no room before its piece.
+cells_in_file_order <- function(bytes, from, to, cell, glue, size, edited = NULL, edit = NULL) {
   k <- length(cell)
   first <- c(TRUE, cell[-1L] != cell[-k])
-  runs <- cell[first]
-  if (anyDuplicated(runs)) return(NULL)
+  if (anyDuplicated(cell[first])) return(NULL)
   glue[first] <- 1L
   width <- c(1L, 2L, 1L)[glue]
   start <- from - width
@@ -446,22 +455,34 @@ cells_in_file_order <- function(bytes, from, to, cell, glue, size) {
   buf[two + 1L] <- sp
   buf[start[glue == 3L]] <- sp
   width <- pmax(to - from + 1L, 0L) + width
-  txt <- rawToChar(buf[sequence(width, from = start)])
-  buf <- NULL
-  if (!isTRUE(l10n_info()[["UTF-8"]])) Encoding(txt) <- "UTF-8"
   cols <- rep(NA_character_, size)
-  cols[runs] <- stringi::stri_split_fixed(txt, "\u001f")[[1L]][-1L]
+  # the text of the pieces `i`, cut at the marks
+  cut <- function(i, edit = identity) {
+    txt <- rawToChar(if (is.null(i)) buf[sequence(width, from = start)]
+                     else buf[sequence(width[i], from = start[i])])
+    if (!isTRUE(l10n_info()[["UTF-8"]])) Encoding(txt) <- "UTF-8"
+    cols[if (is.null(i)) cell[first] else cell[i][first[i]]] <<-
+      stringi::stri_split_fixed(edit(txt), "\u001f")[[1L]][-1L]
+  }
+  if (is.null(edited) || !any(edited)) cut(NULL)
+  else {
+    cut(which(!edited))
+    cut(which(edited), edit)
+  }
   cols
 }
 
 # The cells of a tagged export from its pieces of text (in the order of
 # the file: from, to, the tag and the record of each): one column per tag
 # of `tags` (by default every tag, in the order they first appear), named
-# `names`, one value per record (of 1..m), NA where a record has no piece
+# `labels`, one value per record (of 1..m), NA where a record has no piece
 # of that tag.  The pieces of one tag in one record are joined by "; " for
 # the tags in `multi`, by a space for the others.  Tags may be given as
-# strings or as integer codes.
-tag_cells <- function(bytes, from, to, tag, rec, m, multi, tags = unique(tag), names = tags) {
+# strings or as integer codes.  `edit`: a function by the label of one
+# column, applied to the text of its cells (as cells_in_file_order() gives
+# it, or to the cells themselves).
+tag_cells <- function(bytes, from, to, tag, rec, m, multi, tags = unique(tag), labels = tags,
+                      edit = list()) {
   col <- match(tag, tags)
   if (anyNA(col)) {
     use <- !is.na(col)
@@ -471,15 +492,25 @@ tag_cells <- function(bytes, from, to, tag, rec, m, multi, tags = unique(tag), n
     col <- col[use]
   }
   cell <- (col - 1L) * m + rec
-  glue <- ifelse(names %in% multi, 2L, 3L)[col]
+  glue <- ifelse(labels %in% multi, 2L, 3L)[col]
   size <- m * length(tags)
-  cols <- if (length(cell)) cells_in_file_order(bytes, from, to, cell, glue, size)
+  # the column whose text `edit` changes (one at most)
+  ed <- match(names(edit), labels)
+  ed <- ed[!is.na(ed)]
+  edited <- if (length(ed)) col == ed
+  fun <- if (length(ed)) edit[[labels[ed]]]
+  cols <- if (length(cell)) cells_in_file_order(bytes, from, to, cell, glue, size, edited, fun)
   if (is.null(cols)) {
     cells <- join_pieces(bytes, from, to, cell, glue)
     cols <- rep(NA_character_, size)
-    cols[attr(cells, "cell")] <- cells
+    at <- attr(cells, "cell")
+    if (length(ed)) {
+      j <- which((at - 1L) %/% m + 1L == ed)
+      cells[j] <- fun(cells[j])
+    }
+    cols[at] <- cells
   }
   out <- lapply(seq_along(tags), function(j) cols[(j - 1L) * m + seq_len(m)])
-  names(out) <- names
+  names(out) <- labels
   out
 }

@@ -74,6 +74,18 @@ test_that("texts of any other form are left to the general reader", {
   expect_identical(M$TI, "A title over two lines and a second TI line")
 })
 
+test_that("addresses lose their lists of authors in the text of all cells as in each cell", {
+  # the byte reader cleans C1 on the joined text of its cells (each after
+  # the byte 0x1f); wos_addresses(), cleaning each value, is the reference
+  set.seed(5)
+  bits <- c("[", "]", ".", ". ", ";", "; ", " ", "  ", "A", "Univ X", ",", "\u00e9", "[A; B] ", "St.")
+  v <- c(vapply(1:400, function(i) paste(sample(bits, sample(0:9, 1L), TRUE), collapse = ""), ""),
+         "[A, B; C, D] Univ X, Oxford, England.", "Univ X, England [A]. ; Univ Y.[B] [C]", "")
+  joined <- ZARVO:::drop_address_lists(paste0("\u001f", v, collapse = ""))
+  got <- stringi::stri_split_fixed(joined, "\u001f")[[1L]][-1L]
+  expect_identical(got, ZARVO:::wos_addresses(data.frame(C1 = v))$C1)
+})
+
 ris_multi <- c("AU", "A1", "A2", "A3", "AD", "KW")
 
 # an RIS record with the same kind of quirks: spaces at the ends and after
