@@ -90,26 +90,26 @@ bib_bytes <- function(bytes, tags) {
   p <- skip_blanks(bytes, s, e, cls)
   text <- p <= e
   # a line that begins with other white space is left to the general reader
-  if (any(wide_space_at(bytes, p[text]))) return(NULL)
+  if (any_wide_space(bytes, p[text])) return(NULL)
   first <- bytes[p]
   # "@name{": an entry begins
   at <- which(text & first == as.raw(64L))
   q <- skip_class(bytes, p[at] + 1L, e[at], cls, 2L)
   r <- skip_blanks(bytes, q, e[at], cls)
-  if (any(wide_space_at(bytes, r[r <= e[at]]))) return(NULL)
+  if (any_wide_space(bytes, r[r <= e[at]])) return(NULL)
   start <- logical(length(s))
   start[at] <- q > p[at] + 1L & r <= e[at] & bytes[r] == as.raw(123L)
   # "}" and blanks: an entry ends
   at <- which(text & first == as.raw(125L))
   q <- skip_blanks(bytes, p[at] + 1L, e[at], cls)
-  if (any(wide_space_at(bytes, q[q <= e[at]]))) return(NULL)
+  if (any_wide_space(bytes, q[q <= e[at]])) return(NULL)
   close <- logical(length(s))
   close[at] <- q > e[at]
   # "name =": a field; its value begins after the "=" and blanks
   at <- which(text & !start & class_at(p) == 2L)
   q <- skip_class(bytes, p[at], e[at], cls, c(2L, 3L))
   r <- skip_blanks(bytes, q, e[at], cls)
-  if (any(wide_space_at(bytes, r[r <= e[at]]))) return(NULL)
+  if (any_wide_space(bytes, r[r <= e[at]])) return(NULL)
   is_eq <- r <= e[at] & bytes[r] == as.raw(61L)
   fld <- at[is_eq]
   name <- join_pieces(bytes, p[fld], q[is_eq] - 1L, seq_along(fld), rep.int(1L, length(fld)))
@@ -121,7 +121,7 @@ bib_bytes <- function(bytes, tags) {
   vs[fld] <- skip_blanks(bytes, r[is_eq] + 1L, e[fld], cls)
   ve <- skip_blanks(bytes, e, vs, cls, -1L)
   has <- vs <= ve
-  if (any(wide_space_at(bytes, vs[has])) || any(wide_space_at(bytes, ve[has], -1L)))
+  if (any_wide_space(bytes, vs[has]) || any_wide_space(bytes, ve[has], -1L))
     return(NULL)
   keep <- text & !close
   rec <- cumsum(start[keep])

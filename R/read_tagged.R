@@ -202,7 +202,7 @@ ris_bytes <- function(bytes, multi, tags) {
   ve <- skip_spaces(bytes, e, vs, -1L)
   keep <- (tagged | vs <= e) & !(tag %in% "ER")
   has <- vs <= ve
-  if (any(wide_space_at(bytes, vs[has])) || any(wide_space_at(bytes, ve[has], -1L)))
+  if (any_wide_space(bytes, vs[has]) || any_wide_space(bytes, ve[has], -1L))
     return(NULL)
   s <- NULL
   vs <- vs[keep]
@@ -293,7 +293,8 @@ byte_lines <- function(bytes) {
 # 1 or -1), while it stays within them.
 skip_spaces <- function(bytes, from, to, by = 1L) {
   sp <- as.raw(32L)
-  at <- which(by * (to - from) >= 0L & bytes[from] == sp)
+  at <- which(bytes[from] == sp)
+  at <- at[by * (to[at] - from[at]) >= 0L]
   while (length(at)) {
     from[at] <- from[at] + by
     at <- at[by * (to[at] - from[at]) >= 0L & bytes[from[at]] == sp]
@@ -301,26 +302,21 @@ skip_spaces <- function(bytes, from, to, by = 1L) {
   from
 }
 
-# Which of the places `at` of `bytes` begin (by = 1) or end (by = -1) a
-# white-space character of Unicode other than the ASCII ones (no-break
-# space, U+2000 to U+200A, U+3000, ...); only bytes above 0x7F can.
-wide_space_at <- function(bytes, at, by = 1L) {
-  hit <- logical(length(at))
-  hi <- which(as.integer(bytes[at]) >= 0x80)
-  if (!length(hi)) return(hit)
-  w <- character(length(hi))
+# Whether one of the places `at` of `bytes` begins (by = 1) or ends
+# (by = -1) a white-space character of Unicode other than the ASCII ones
+# (no-break space, U+2000 to U+200A, U+3000, ...); only bytes above 0x7F
+# can.
+any_wide_space <- function(bytes, at, by = 1L) {
+  p <- at[bytes[at] >= as.raw(0x80L)]
+  if (!length(p)) return(FALSE)
   # the two or three bytes of the character that starts or ends there
-  p <- at[hi]
   two <- if (by > 0L) cbind(p, p + 1L) else cbind(p - 1L, p)
   three <- if (by > 0L) cbind(p, p + 1L, p + 2L) else cbind(p - 2L, p - 1L, p)
   hex <- function(ix) apply(matrix(as.character(bytes[pmax(ix, 1L)]), nrow(ix)), 1L, paste,
                             collapse = "")
-  h2 <- hex(two)
-  h3 <- hex(three)
   wide2 <- c("c285", "c2a0")
   wide3 <- c("e19a80", sprintf("e280%02x", c(0x80:0x8a, 0xa8, 0xa9, 0xaf)), "e2819f", "e38080")
-  hit[hi] <- h2 %in% wide2 | h3 %in% wide3
-  hit
+  any(hex(two) %in% wide2 | hex(three) %in% wide3)
 }
 
 # Pieces of text taken from `bytes` and joined into cells: piece k is
@@ -405,8 +401,9 @@ wos_plain_bytes <- function(bytes, multi) {
   # a value that trimming would reach into a second line, or that begins
   # or ends with other white space, is left to the general reader
   if (any(!alone & vs > te) || any(ce[last_cont] < cs[last_cont])) return(NULL)
-  if (any(wide_space_at(bytes, vs[vs <= ve])) || any(wide_space_at(bytes, ve[vs <= ve], -1L)) ||
-      any(wide_space_at(bytes, ce[last_cont], -1L)))
+  has <- vs <= ve
+  if (any_wide_space(bytes, vs[has]) || any_wide_space(bytes, ve[has], -1L) ||
+      any_wide_space(bytes, ce[last_cont], -1L))
     return(NULL)
   # the pieces of every line in the order of the file
   from <- s
@@ -431,12 +428,14 @@ wos_plain_bytes <- function(bytes, multi) {
 # separator `glue[k]` (2: "; ", 3: " ") unless it is its cell's first.
 # The separators are written into a copy of the bytes just before each
 # piece (in the tag, the indent or the line end that precedes it), so the
-# text of the cells is gathered in one pass.  The cells of the pieces in
-# `edited` are gathered apart and given to `edit` as one text, each cell
-# after the byte 0x1f.  Returns a vector of `size` strings, NA for the
+# text of the cells is gathered with no other work.  The cells of the
+# pieces in `edited` are gathered apart and given to `edit` as texts of
+# whole cells, each cell after the byte 0x1f.  Returns a vector of `size` strings, NA for the
 # cells without pieces; or NULL where a cell's pieces are apart or a
 # separator has no room before its piece.
-cells_in_file_order <- function(bytes, from, to, cell, glue, size, edited = NULL, edit = NULL) {
+cells_in_file_order <- function(bytes, from, to, cell, glue, size, edited = NULL, edit = NULL,
+                                chunk = 2^22) {
+  if (!is.null(edited) && !any(edited)) edited <- NULL
   k <- length(cell)
   first <- c(TRUE, cell[-1L] != cell[-k])
   if (anyDuplicated(cell[first])) return(NULL)
@@ -455,19 +454,25 @@ cells_in_file_order <- function(bytes, from, to, cell, glue, size, edited = NULL
   buf[two + 1L] <- sp
   buf[start[glue == 3L]] <- sp
   width <- pmax(to - from + 1L, 0L) + width
+  # the pieces taken in parts of about `chunk` bytes of text (no index of
+  # every byte at once), each part of whole cells; the cells of `edited` in
+  # parts of their own
+  group <- if (is.null(edited)) rep.int(1L, k) else 1L + edited
+  cum <- cumsum(as.double(width))
+  part <- (cum - width)[first] %/% chunk * 2 + group[first]
+  part <- part[cumsum(first)]
+  o <- if (is.null(edited)) seq_len(k) else order(part, method = "radix")
+  part <- part[o]
+  ends <- which(c(part[-1L] != part[-k], TRUE))
   cols <- rep(NA_character_, size)
-  # the text of the pieces `i`, cut at the marks
-  cut <- function(i, edit = identity) {
-    txt <- rawToChar(if (is.null(i)) buf[sequence(width, from = start)]
-                     else buf[sequence(width[i], from = start[i])])
+  at <- 1L
+  for (end in ends) {
+    j <- o[at:end]
+    txt <- rawToChar(buf[sequence(width[j], from = start[j])])
     if (!isTRUE(l10n_info()[["UTF-8"]])) Encoding(txt) <- "UTF-8"
-    cols[if (is.null(i)) cell[first] else cell[i][first[i]]] <<-
-      stringi::stri_split_fixed(edit(txt), "\u001f")[[1L]][-1L]
-  }
-  if (is.null(edited) || !any(edited)) cut(NULL)
-  else {
-    cut(which(!edited))
-    cut(which(edited), edit)
+    if (group[j[1L]] == 2L) txt <- edit(txt)
+    cols[cell[j][first[j]]] <- stringi::stri_split_fixed(txt, "\u001f")[[1L]][-1L]
+    at <- end + 1L
   }
   cols
 }

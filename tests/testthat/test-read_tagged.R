@@ -74,6 +74,35 @@ test_that("texts of any other form are left to the general reader", {
   expect_identical(M$TI, "A title over two lines and a second TI line")
 })
 
+test_that("cells gathered in the order of the file are the cells joined by cell", {
+  # pieces of text of two records, a tag line and its continuations; the
+  # text is gathered in parts of whole cells (small parts here), the C1
+  # cells apart and edited; join_pieces(), which orders the pieces by cell
+  # first, is the reference
+  lines <- c("AU Ann", "   Bob", "TI Title one", "C1 [A] U1, X.", "   [B] U2, Y.", "DE", "AU Cy",
+             "TI Two", "   lines", "C1 U3, Z.", "DE k\u00e9y")
+  rec <- rep(1:2, c(6L, 5L))
+  tag <- c("AU", "AU", "TI", "C1", "C1", "DE", "AU", "TI", "TI", "C1", "DE")
+  bytes <- charToRaw(enc2utf8(paste0(lines, "\n", collapse = "")))
+  begin <- cumsum(c(1L, nchar(lines, "bytes") + 1L))[seq_along(lines)]
+  from <- begin + 3L
+  to <- begin + nchar(lines, "bytes") - 1L
+  tags <- unique(tag)
+  cell <- (match(tag, tags) - 1L) * 2L + rec
+  glue <- ifelse(tag %in% c("AU", "C1"), 2L, 3L)
+  ref <- ZARVO:::join_pieces(bytes, from, to, cell, glue)
+  c1 <- which(attr(ref, "cell") %in% 5:6)
+  ref[c1] <- ZARVO:::drop_address_lists(ref[c1])
+  want <- rep(NA_character_, 10L)
+  want[attr(ref, "cell")] <- ref
+  expect_identical(want[c(1:4, 5, 7)], c("Ann; Bob", "Cy", "Title one", "Two lines", "U1, X; U2, Y", ""))
+  for (chunk in c(1, 10, 2^22)) {
+    got <- ZARVO:::cells_in_file_order(bytes, from, to, cell, glue, 10L, tag == "C1",
+                                       ZARVO:::drop_address_lists, chunk = chunk)
+    expect_identical(got, want, info = chunk)
+  }
+})
+
 test_that("addresses lose their lists of authors in the text of all cells as in each cell", {
   # the byte reader cleans C1 on the joined text of its cells (each after
   # the byte 0x1f); wos_addresses(), cleaning each value, is the reference
