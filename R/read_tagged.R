@@ -181,8 +181,10 @@ ris_lines <- function(txt, multi) {
 # spaces): the pieces of the tags in `tags` only.  As ris_lines(), or
 # NULL for any other text.
 ris_bytes <- function(bytes, multi, tags) {
-  if (!length(bytes) || holds_bytes(bytes, odd_breaks)) return(NULL)
-  ln <- byte_lines(bytes)
+  if (!length(bytes)) return(NULL)
+  counts <- byte_counts(bytes)
+  if (holds_bytes(bytes, odd_breaks, counts)) return(NULL)
+  ln <- byte_lines(bytes, counts[13L] > 0L)
   if (is.null(ln)) return(NULL)
   s <- ln$start
   e <- ln$end
@@ -257,14 +259,25 @@ text_bytes <- function(x) {
 }
 
 # Whether some byte sequence of `patterns` (hexadecimal strings such as
-# "c285") occurs in the raw vector `bytes`.
-holds_bytes <- function(bytes, patterns) {
+# "c285") occurs in the raw vector `bytes`; `counts` are its byte_counts().
+# A sequence is searched for only where its first byte occurs.
+holds_bytes <- function(bytes, patterns, counts = byte_counts(bytes)) {
   for (p in patterns) {
-    if (length(grepRaw(as.raw(strtoi(substring(p, seq(1L, nchar(p), 2L), seq(2L, nchar(p), 2L)),
-                                      16L)), bytes, fixed = TRUE)))
-      return(TRUE)
+    b <- strtoi(substring(p, seq(1L, nchar(p), 2L), seq(2L, nchar(p), 2L)), 16L)
+    if (!counts[b[1L]]) next
+    if (length(b) == 1L || length(grepRaw(as.raw(b), bytes, fixed = TRUE))) return(TRUE)
   }
   FALSE
+}
+
+# How often each byte value 1 to 255 occurs in the raw vector `bytes`
+# (one pass, over parts of the bytes).
+byte_counts <- function(bytes, chunk = 2^23) {
+  n <- length(bytes)
+  counts <- integer(255L)
+  for (a in seq(1, n, by = chunk))
+    counts <- counts + tabulate(as.integer(bytes[a:min(n, a + chunk - 1)]), 255L)
+  counts
 }
 
 # Line breaks other than "\n" and "\r\n", tabs and the byte 0x1f (which
@@ -274,19 +287,25 @@ odd_breaks <- c("0b", "0c", "09", "1f", "c285", "e280a8", "e280a9")
 
 # The lines of a text held as bytes: the place of the first and last byte
 # of each non-empty line, without its line end ("\n" or "\r\n").  NULL
-# where a "\r" stands other than before "\n".
-byte_lines <- function(bytes) {
+# where a "\r" stands other than before "\n".  `cr`: whether the text may
+# hold a "\r".
+byte_lines <- function(bytes, cr = TRUE) {
   nl <- grepRaw(as.raw(10L), bytes, fixed = TRUE, all = TRUE)
   start <- c(1L, nl + 1L)
   end <- c(nl - 1L, length(bytes))
-  cr <- grepRaw(as.raw(13L), bytes, fixed = TRUE, all = TRUE)
+  nl <- NULL
+  cr <- if (cr) grepRaw(as.raw(13L), bytes, fixed = TRUE, all = TRUE)
   if (length(cr)) {
     if (!all(bytes[cr + 1L] == as.raw(10L))) return(NULL)
     crlf <- which(bytes[pmax(end, 1L)] == as.raw(13L))
     end[crlf] <- end[crlf] - 1L
   }
-  keep <- end >= start
-  list(start = start[keep], end = end[keep])
+  keep <- which(end >= start)
+  if (length(keep) < length(start)) {
+    start <- start[keep]
+    end <- end[keep]
+  }
+  list(start = start, end = end)
 }
 
 # `from` moved past the spaces of bytes[from..to] (towards `to`, by `by`,
@@ -358,9 +377,10 @@ join_pieces <- function(bytes, from, to, cell, glue) {
 # reader takes).  Each line is one piece of text: a tag line's value, or a
 # continuation's text, in the order of the file.
 wos_plain_bytes <- function(bytes, multi) {
-  if (!length(bytes) || bytes[1L] %in% as.raw(c(10L, 32L)) || holds_bytes(bytes, odd_breaks))
-    return(NULL)
-  ln <- byte_lines(bytes)
+  if (!length(bytes) || bytes[1L] %in% as.raw(c(10L, 32L))) return(NULL)
+  counts <- byte_counts(bytes)
+  if (holds_bytes(bytes, odd_breaks, counts)) return(NULL)
+  ln <- byte_lines(bytes, counts[13L] > 0L)
   if (is.null(ln)) return(NULL)
   s <- ln$start
   e <- ln$end
@@ -401,10 +421,13 @@ wos_plain_bytes <- function(bytes, multi) {
   # a value that trimming would reach into a second line, or that begins
   # or ends with other white space, is left to the general reader
   if (any(!alone & vs > te) || any(ce[last_cont] < cs[last_cont])) return(NULL)
-  has <- vs <= ve
-  if (any_wide_space(bytes, vs[has]) || any_wide_space(bytes, ve[has], -1L) ||
-      any_wide_space(bytes, ce[last_cont], -1L))
-    return(NULL)
+  # (only where the text holds a first byte of such a character)
+  if (any(counts[c(0xc2, 0xe1, 0xe2, 0xe3)] > 0L)) {
+    has <- vs <= ve
+    if (any_wide_space(bytes, vs[has]) || any_wide_space(bytes, ve[has], -1L) ||
+        any_wide_space(bytes, ce[last_cont], -1L))
+      return(NULL)
+  }
   # the pieces of every line in the order of the file
   from <- s
   from[lead] <- vs
@@ -417,8 +440,10 @@ wos_plain_bytes <- function(bytes, multi) {
   keep <- which(ok[own])
   own <- own[keep]
   used <- unique(code[ok])
+  # (each piece has room for its separator: the tag or the indent before it)
   out <- tag_cells(bytes, from[keep], to[keep], code[own], rec[own], max(rec, 0L), multi, used,
-                   tag_names[match(used, codes)], edit = list(C1 = drop_address_lists))
+                   tag_names[match(used, codes)], edit = list(C1 = drop_address_lists),
+                   room = FALSE)
   as.data.frame(out, stringsAsFactors = FALSE, optional = TRUE)
 }
 
@@ -430,49 +455,50 @@ wos_plain_bytes <- function(bytes, multi) {
 # piece (in the tag, the indent or the line end that precedes it), so the
 # text of the cells is gathered with no other work.  The cells of the
 # pieces in `edited` are gathered apart and given to `edit` as texts of
-# whole cells, each cell after the byte 0x1f.  Returns a vector of `size` strings, NA for the
-# cells without pieces; or NULL where a cell's pieces are apart or a
-# separator has no room before its piece.
+# whole cells, each cell after the byte 0x1f.  Returns a vector of `size`
+# strings, NA for the cells without pieces; or NULL where a cell's pieces
+# are apart or (`room`: where that is to be checked) a separator has no
+# room before its piece.
 cells_in_file_order <- function(bytes, from, to, cell, glue, size, edited = NULL, edit = NULL,
-                                chunk = 2^22) {
-  if (!is.null(edited) && !any(edited)) edited <- NULL
+                                room = TRUE, chunk = 2^22) {
   k <- length(cell)
   first <- c(TRUE, cell[-1L] != cell[-k])
-  if (anyDuplicated(cell[first])) return(NULL)
+  if (any(tabulate(cell[first], size) > 1L)) return(NULL)
   glue[first] <- 1L
   width <- c(1L, 2L, 1L)[glue]
   start <- from - width
   # the room before each piece: after the last byte the one before uses
-  if (start[1L] < 1L || start[k] > length(bytes) + 1L ||
-      any(start[-1L] <= pmax(to[-k], from[-k] - 1L)))
-    return(NULL)
+  if (start[1L] < 1L || start[k] > length(bytes)) return(NULL)
+  if (room && any(start[-1L] <= pmax(to[-k], from[-k] - 1L))) return(NULL)
   sp <- as.raw(32L)
-  buf <- c(bytes, sp)
+  buf <- bytes
   buf[start[first]] <- as.raw(0x1fL)
   two <- start[glue == 2L]
   buf[two] <- as.raw(0x3bL)
   buf[two + 1L] <- sp
   buf[start[glue == 3L]] <- sp
+  glue <- NULL
   width <- pmax(to - from + 1L, 0L) + width
-  # the pieces taken in parts of about `chunk` bytes of text (no index of
-  # every byte at once), each part of whole cells; the cells of `edited` in
-  # parts of their own
-  group <- if (is.null(edited)) rep.int(1L, k) else 1L + edited
-  cum <- cumsum(as.double(width))
-  part <- (cum - width)[first] %/% chunk * 2 + group[first]
-  part <- part[cumsum(first)]
-  o <- if (is.null(edited)) seq_len(k) else order(part, method = "radix")
-  part <- part[o]
-  ends <- which(c(part[-1L] != part[-k], TRUE))
   cols <- rep(NA_character_, size)
-  at <- 1L
-  for (end in ends) {
-    j <- o[at:end]
-    txt <- rawToChar(buf[sequence(width[j], from = start[j])])
-    if (!isTRUE(l10n_info()[["UTF-8"]])) Encoding(txt) <- "UTF-8"
-    if (group[j[1L]] == 2L) txt <- edit(txt)
-    cols[cell[j][first[j]]] <- stringi::stri_split_fixed(txt, "\u001f")[[1L]][-1L]
-    at <- end + 1L
+  groups <- if (is.null(edited) || !any(edited)) list(NULL) else list(which(!edited), which(edited))
+  for (g in seq_along(groups)) {
+    i <- groups[[g]]
+    w <- if (is.null(i)) width else width[i]
+    f <- if (is.null(i)) first else first[i]
+    # parts of about `chunk` bytes of text (no index of every byte at
+    # once), each of whole cells
+    fi <- which(f)
+    p <- (cumsum(as.double(w))[fi] - w[fi]) %/% chunk
+    begin <- fi[c(TRUE, p[-1L] != p[-length(p)])]
+    ends <- c(begin[-1L] - 1L, length(w))
+    for (b in seq_along(begin)) {
+      j <- begin[b]:ends[b]
+      ij <- if (is.null(i)) j else i[j]
+      txt <- rawToChar(buf[sequence(w[j], from = start[ij])])
+      if (!isTRUE(l10n_info()[["UTF-8"]])) Encoding(txt) <- "UTF-8"
+      if (g == 2L) txt <- edit(txt)
+      cols[cell[ij][f[j]]] <- stringi::stri_split_fixed(txt, "\u001f")[[1L]][-1L]
+    }
   }
   cols
 }
@@ -485,9 +511,11 @@ cells_in_file_order <- function(bytes, from, to, cell, glue, size, edited = NULL
 # the tags in `multi`, by a space for the others.  Tags may be given as
 # strings or as integer codes.  `edit`: a function by the label of one
 # column, applied to the text of its cells (as cells_in_file_order() gives
-# it, or to the cells themselves).
+# it, or to the cells themselves).  `room`: whether to check that each
+# piece leaves room for its separator before it (see
+# cells_in_file_order()).
 tag_cells <- function(bytes, from, to, tag, rec, m, multi, tags = unique(tag), labels = tags,
-                      edit = list()) {
+                      edit = list(), room = TRUE) {
   col <- match(tag, tags)
   if (anyNA(col)) {
     use <- !is.na(col)
@@ -504,7 +532,7 @@ tag_cells <- function(bytes, from, to, tag, rec, m, multi, tags = unique(tag), l
   ed <- ed[!is.na(ed)]
   edited <- if (length(ed)) col == ed
   fun <- if (length(ed)) edit[[labels[ed]]]
-  cols <- if (length(cell)) cells_in_file_order(bytes, from, to, cell, glue, size, edited, fun)
+  cols <- if (length(cell)) cells_in_file_order(bytes, from, to, cell, glue, size, edited, fun, room)
   if (is.null(cols)) {
     cells <- join_pieces(bytes, from, to, cell, glue)
     cols <- rep(NA_character_, size)

@@ -33,7 +33,9 @@ test_that("the byte reader gives the general reader's table on texts of the usua
     no_record = as_text(c("FN Clarivate Analytics Web of Science", "VR 1.0", "EF")),
     # the lines of one tag apart in a record: their cell is gathered from
     # both places
-    apart = as_text(c("PT J", "TI first", "AU Smith, J", "TI second", "   cont", "AU Doe, A", "ER"))
+    apart = as_text(c("PT J", "TI first", "AU Smith, J", "TI second", "   cont", "AU Doe, A", "ER")),
+    # a tag without a value on the last line, with no line end after it
+    tag_at_end = sub("\n$", "", as_text(c("PT J", "TI t", "DE")))
   )
   for (nm in names(cases)) {
     txt <- cases[[nm]]
