@@ -370,10 +370,12 @@ clean_number <- function(v, name, what, notes = NULL, blank_zero = NULL, call = 
 # Every column of a works table normalised: text cleaned, placeholders of
 # the unit fields as NA, numbers stored as text in the known count and year
 # columns read as numbers.  Multi-valued fields are rewritten with their
-# elements cleaned and joined by `sep`.
-normalise_works <- function(d, sep = ";", notes = NULL, call = parent.frame()) {
+# elements cleaned and joined by `sep`.  The columns named in `normal` are
+# known to be in that form already (see normal_cells()) and kept as they are.
+normalise_works <- function(d, sep = ";", notes = NULL, call = parent.frame(), normal = NULL) {
   for (j in seq_along(d)) {
     name <- names(d)[j]
+    if (name %in% normal) next
     v <- d[[j]]
     k <- field_key(name)
     if (k %in% field_key(c(frame_columns$citations, "Z9", "Times cited", "Citing Works Count"))) {

@@ -27,8 +27,11 @@ address_fields <- function(d) {
   # an address recurs in many items: each distinct one is parsed once
   parts <- address_parts(el$levels)
   cols <- list(AU_UN = parts$inst, AU_CO = parts$country)
-  cols <- join_codes(cols[!(names(cols) %in% names(d))], el$code, el$item, nrow(d))
+  cols <- cols[!(names(cols) %in% names(d))]
+  normal <- names(cols)[vapply(cols, normal_elements, TRUE)]
+  cols <- join_codes(cols, el$code, el$item, nrow(d))
   for (k in names(cols)) d[[k]] <- cols[[k]]
+  if (length(normal)) d <- mark_normal(d, normal)
   d
 }
 

@@ -159,9 +159,12 @@ read_works <- function(path, format = NULL, types = NULL) {
     !data.table::is.data.table(pieces[[1L]])
   d <- if (one) pieces[[1L]]
        else data.table::setDF(data.table::rbindlist(pieces, use.names = TRUE, fill = TRUE))
+  # the columns that the reader of a single file found in normal form
+  normal <- attr(d, "normal_columns")
+  attr(d, "normal_columns") <- NULL
   n_read <- nrow(d)
   d <- drop_duplicate_works(d)
-  d <- normalise_works(d, ";", notes)
+  d <- normalise_works(d, ";", notes, normal = normal)
   keep <- keep_types(d, types, notes)
   if (!all(keep)) d <- d[keep, , drop = FALSE]
   row.names(d) <- NULL
