@@ -111,18 +111,88 @@ odd_space <- paste0("[\\t-\\r]|\\xC2[\\x85\\xA0]|\\xE1\\x9A\\x80|",
 # Text as valid UTF-8, marked as such: Latin-1 strings converted, bytes
 # that are no UTF-8 replaced by U+FFFD (with a note naming the column and
 # the first rows); white space of any kind (tabs, line ends, no-break
-# spaces) as single spaces, none at the ends; "" as NA.  Each step reads
-# the whole column once and rewrites only the strings it has to: ASCII
-# text has no encoding to fix, and most strings have no white space to mend.
+# spaces) as single spaces, none at the ends; "" as NA.  The strings that
+# need any of this are found first, by tests of the whole column that
+# allocate little (text_faults()); only those are cleaned, so a clean
+# column (most columns of an export) comes back as it is, not copied.
 clean_text <- function(v, name, notes = NULL) {
   if (is.factor(v)) v <- as.character(v)
   if (!is.character(v) || !length(v)) return(v)
   # a column of empty cells only (exports have many) has nothing to mend
-  if (!any(nzchar(v, keepNA = TRUE), na.rm = TRUE)) {
+  if (all_empty(v)) {
     v[] <- NA_character_
     return(v)
   }
-  v <- mend_space(utf8_text(v, name, notes))
+  at <- text_faults(v)
+  if (length(at)) v[at] <- clean_strings(v[at], name, notes, at)
+  v
+}
+
+# Whether every string of v is empty or missing (the first one tells
+# most columns apart at once).
+all_empty <- function(v)
+  (is.na(v[1L]) || !nzchar(v[1L])) && !any(nzchar(v, keepNA = TRUE), na.rm = TRUE)
+
+# The strings of v that cleaning changes (in increasing order): those with
+# a space at either end, two spaces in a row, a control character from \t
+# to \r, or none at all; and of the strings that are not ASCII, those that
+# are not valid UTF-8 marked as such (or native text in a UTF-8 session) or
+# hold other white space.  A column of short strings is first joined into
+# one string and searched once per fault (see ascii_faults()), and the
+# strings are tested one by one only for the faults that this finds.
+text_faults <- function(v) {
+  found <- ascii_faults(v)
+  if (!length(found)) return(integer(0))
+  wide <- NULL
+  if (found[["wide"]]) {
+    mark <- stringi::stri_enc_mark(v)
+    wide <- which(mark != "ASCII")
+    w <- v[wide]
+    mark <- mark[wide]
+    # strings marked as bytes are faults, and left out of tests that would
+    # translate them
+    if (!is.na(data.table::chmatch("bytes", mark))) v[wide[mark == "bytes"]] <- NA_character_
+  }
+  at <- c(if (found[["ends"]]) which(startsWith(v, " ") | endsWith(v, " ")),
+          if (found[["double"]]) which(stringi::stri_detect_fixed(v, "  ")),
+          if (found[["control"]]) grep("[\\t-\\r]", v, perl = TRUE, useBytes = TRUE),
+          if (found[["empty"]] && !is.na(data.table::chmatch("", v))) which(!nzchar(v)))
+  if (length(wide)) {
+    ok <- mark == "UTF-8" | mark == "native" & isTRUE(l10n_info()[["UTF-8"]])
+    ok[ok] <- validUTF8(w[ok])
+    ok[ok] <- !grepl(odd_space, w[ok], perl = TRUE, useBytes = TRUE)
+    at <- c(at, wide[!ok])
+  }
+  if (length(at) > 1L) sort(unique(at)) else at
+}
+
+# Which kinds of fault v may hold, as a logical vector (ends, double,
+# control, empty, wide: a string not ASCII), or nothing when it holds none.
+# A column of short strings is joined into one string, each string framed
+# by \001, and searched once per kind: a space at either end of a string
+# shows as a space beside \001, an empty string as two \001 in a row.  The
+# joined text holds every string whole, so a search that finds nothing in
+# it finds nothing in any string; a find may be false (two strings that
+# meet, a string that holds \001), and then the strings are tested.  (A
+# string search costs little next to the setting up of a search per
+# string; joining pays for strings of up to some tens of bytes.)
+ascii_faults <- function(v) {
+  all <- c(ends = TRUE, double = TRUE, control = TRUE, empty = TRUE, wide = TRUE)
+  if (!short_strings(v)) return(all)
+  s <- tryCatch(stringi::stri_flatten(c("", v, ""), "\001", na_empty = NA),
+                error = function(e) NULL)
+  if (is.null(s)) return(all)
+  hit <- stringi::stri_detect_fixed(s, c("\001 ", " \001", "  ", "\t", "\n", "\v", "\f", "\r",
+                                         "\001\001"))
+  found <- c(ends = hit[1L] || hit[2L], double = hit[3L], control = any(hit[4:8]),
+             empty = hit[9L], wide = !stringi::stri_enc_isascii(s))
+  if (any(found)) found
+}
+
+# The cleaning of clean_text() on some strings of a column, `rows` their
+# places in it (for the note of bytes replaced).
+clean_strings <- function(v, name, notes = NULL, rows = seq_along(v)) {
+  v <- mend_space(utf8_text(v, name, notes, rows))
   empty <- which(!nzchar(v))
   if (length(empty)) v[empty] <- NA_character_
   v
@@ -164,8 +234,9 @@ squish <- function(x)
   stringi::stri_trim_both(stringi::stri_replace_all_charclass(x, "[[:White_Space:]]", " ",
                                                               merge = TRUE))
 
-# The encoding step of clean_text(), on the strings that are not ASCII.
-utf8_text <- function(v, name, notes = NULL) {
+# The encoding step of clean_text(), on the strings that are not ASCII;
+# `rows` are the places of v in its column, for the note.
+utf8_text <- function(v, name, notes = NULL, rows = seq_along(v)) {
   at <- which(stringi::stri_enc_mark(v) != "ASCII")
   if (!length(at)) return(v)
   w <- v[at]
@@ -180,7 +251,7 @@ utf8_text <- function(v, name, notes = NULL) {
   bad <- which(!validUTF8(w))
   if (length(bad)) {
     w[bad] <- suppressWarnings(stringi::stri_enc_toutf8(w[bad], validate = TRUE))
-    note(notes, "encoding", name, length(bad), as.character(utils::head(at[bad], 3L)))
+    note(notes, "encoding", name, length(bad), as.character(utils::head(rows[at[bad]], 3L)))
   }
   # marked as UTF-8 where the session's own encoding is another
   if (!isTRUE(l10n_info()[["UTF-8"]]) && any(enc == "unknown"))
@@ -202,9 +273,12 @@ drop_placeholders <- function(v, name, notes = NULL) {
 
 # Where v holds a placeholder: the candidates first (a bracket, or a
 # placeholder in one of its usual cases, ASCII, so that chmatch() compares
-# them exactly), then the candidates compared without case.
+# them exactly), then the candidates compared without case.  Whether any
+# usual case occurs at all is asked first, of the short list of cases.
 placeholder_at <- function(v) {
-  ph <- which(startsWith(v, "[") | data.table::chmatch(v, placeholder_cases, 0L) > 0L)
+  ph <- which(startsWith(v, "["))
+  if (any(data.table::chmatch(placeholder_cases, v, 0L) > 0L))
+    ph <- sort(unique(c(ph, which(data.table::chmatch(v, placeholder_cases, 0L) > 0L))))
   ph[tolower(v[ph]) %in% placeholders]
 }
 
@@ -337,22 +411,29 @@ list_cell_names <- function(cell, name, call = parent.frame()) {
 clean_number <- function(v, name, what, notes = NULL, blank_zero = NULL, call = parent.frame()) {
   if (is.factor(v)) v <- as.character(v)
   if (is.character(v)) {
-    v <- clean_text(v, name)
+    # a number with white space at its ends reads as the number it is once
+    # cleaned, so only the strings that do not read as one are cleaned
     num <- suppressWarnings(as.numeric(v))
-    bad <- which(!is.na(v) & is.na(num))
-    if (length(bad)) {
-      # thousands written with separators, as some exports do
-      alt <- suppressWarnings(as.numeric(gsub("(?<=[0-9])[, ](?=[0-9]{3})", "", v[bad],
-                                              perl = TRUE)))
-      num[bad] <- alt
-      bad <- bad[is.na(alt)]
+    redo <- if (anyNA(num)) which(is.na(num) & !is.na(v)) else integer(0)
+    if (length(redo)) {
+      w <- clean_text(v[redo], name)
+      num[redo] <- suppressWarnings(as.numeric(w))
+      bad <- which(!is.na(w) & is.na(num[redo]))
+      if (length(bad)) {
+        # thousands written with separators, as some exports do
+        alt <- suppressWarnings(as.numeric(gsub("(?<=[0-9])[, ](?=[0-9]{3})", "", w[bad],
+                                                perl = TRUE)))
+        num[redo[bad]] <- alt
+        bad <- bad[is.na(alt)]
+      }
+      if (length(bad))
+        stop_arg(what, ": column \"", name, "\" must hold numbers; it holds text such as ",
+                 paste(encodeString(utils::head(unique(w[bad]), 3L), quote = "\""),
+                       collapse = ", "),
+                 " (row", if (length(bad) > 1L) "s" else "", " ",
+                 paste(utils::head(redo[bad], 3L), collapse = ", "), ")", call = call)
     }
-    if (length(bad))
-      stop_arg(what, ": column \"", name, "\" must hold numbers; it holds text such as ",
-               paste(encodeString(utils::head(unique(v[bad]), 3L), quote = "\""), collapse = ", "),
-               " (row", if (length(bad) > 1L) "s" else "", " ",
-               paste(utils::head(bad, 3L), collapse = ", "), ")", call = call)
-    if (any(!is.na(num))) note(notes, "number", name)
+    if (!all(is.na(num))) note(notes, "number", name)
     v <- num
   } else if (is.logical(v) && all(is.na(v))) {
     v <- as.double(v)

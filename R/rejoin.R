@@ -30,8 +30,9 @@ rejoin_field <- function(v, sep, name, notes = NULL, aligned = FALSE) {
   bare <- paste0("(?i:", paste0("\\Q", placeholders[!startsWith(placeholders, "[")], "\\E",
                                 collapse = "|"), ")(?:", s, "|$)")
   form <- paste0(s, "(?! )|(?<= )", s, "|\\[|", s, " ", bare)
-  redo <- which(startsWith(v, sep) | grepl(form, v, perl = TRUE, useBytes = TRUE) |
-                  grepl(paste0("^", bare), v, perl = TRUE, useBytes = TRUE))
+  redo <- c(which(startsWith(v, sep)), grep(form, v, perl = TRUE, useBytes = TRUE),
+            grep(paste0("^", bare), v, perl = TRUE, useBytes = TRUE))
+  if (length(redo) > 1L) redo <- sort(unique(redo))
   if (length(redo)) {
     el <- split_field(v[redo], sep, name, notes)
     v[redo] <- join(el, length(redo))

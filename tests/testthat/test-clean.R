@@ -71,6 +71,42 @@ test_that("a long column is mended where any one string needs it, and only there
   expect_identical(ZARVO:::mend_space(v), v)
 })
 
+test_that("only the strings that need cleaning are cleaned, and the column is the same", {
+  # the tests of the whole column may pass a string over only when cleaning
+  # leaves it as it is: cleaning every string gives the same column and the
+  # same note, for columns of short strings (searched joined) and long ones
+  set.seed(41)
+  faults <- c(" a", "a ", "a  b", "a\tb", "a\r\n", "", "  ", "a\u00a0b", "\u2003a", "a\001 b",
+              "\001", "caf\xe9", "Ren\u00e9", "na\u00efve  x", "\u00e9\u3000")
+  clean <- c(sprintf("Item %d", 1:50), "Jos\u00e9 M", "M\u00fcller K", "\u00e9t\u00e9", NA)
+  for (len in c(8L, 120L)) for (n in c(5L, 1500L)) {
+    base <- sample(clean, n, TRUE)
+    long <- strrep("x", len)
+    base <- ifelse(is.na(base), NA, paste(base, long))
+    expect_identical(ZARVO:::clean_text(base, "X"), base)
+    for (f in faults) for (at in unique(c(1L, (n + 1L) %/% 2L, n))) {
+      v <- base
+      v[at] <- f
+      if (f == "Ren\u00e9") v[at] <- iconv(f, "UTF-8", "latin1")
+      for (mark in c("unknown", "bytes")) {
+        w <- v
+        if (mark == "bytes" && f == "caf\xe9") Encoding(w)[at] <- "bytes"
+        n1 <- ZARVO:::new_notes()
+        n2 <- ZARVO:::new_notes()
+        info <- sprintf("%s at %d of %d, %d bytes, %s", encodeString(f), at, n, len, mark)
+        got <- ZARVO:::clean_text(w, "X", n1)
+        expect_identical(got, ZARVO:::clean_strings(w, "X", n2), info = info)
+        expect_identical(got[-at], base[-at], info = info)
+        expect_identical(as.list(n1), as.list(n2), info = info)
+      }
+    }
+  }
+  # the note names the rows of the column, not of the strings cleaned
+  notes <- ZARVO:::new_notes()
+  ZARVO:::clean_text(c("a", "b ", "c", "d\xff", "e", "\xfe"), "AU", notes)
+  expect_message(ZARVO:::say_notes(notes), "2 values in AU (row 4, 6)", fixed = TRUE)
+})
+
 test_that("the elements of a messy column equal a plain-R reading of each cell", {
   set.seed(23)
   n <- 1200
@@ -181,6 +217,14 @@ test_that("numbers stored as text are read, or the error lists what is not a num
   M$TC <- c(1, 2, 3)
   M$PY[1] <- "twenty"
   expect_error(impact(M, indices = "items"), "years: column \"PY\"", fixed = TRUE)
+  # what reads as a number as it is, and what is cleaned first: the same
+  # numbers as reading each cleaned value; the rows of the error are those
+  # of the column
+  v <- c("7", " 8\t", "\u00a09", "1 234", "", NA, "0x10", "1e3", "  ")
+  expect_identical(ZARVO:::clean_number(v, "TC", "citations"),
+                   c(7, 8, 9, 1234, NA, NA, 16, 1000, NA))
+  expect_error(ZARVO:::clean_number(c("1", "2", "NA", "4", "NaN", " x "), "TC", "citations"),
+               "it holds text such as \"NA\", \"NaN\", \"x\" (rows 3, 5, 6)", fixed = TRUE)
 })
 
 test_that("an empty Scopus count is 0, with a message; elsewhere it stays missing", {
