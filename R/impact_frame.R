@@ -42,17 +42,24 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
     if (value && is.null(el$single)) el$value <- el$levels[el$code]
     el
   }
+  # (the numbers of authors order the ties of a record, which only the
+  # indices that read them can see; nor do the indices of counts read the
+  # years, which then give only the message on the items after `now`)
+  counts <- counts_only(indices)
   n_auth <- NULL
   if (is.character(authors)) {
     n_auth <- check_authors(data[[authors]], n, call = call)
   } else if (is.null(authors)) {
     afield <- intersect(frame_columns$by, cols)
     if (length(afield)) {
+      # the field is read (and its notes made) all the same
       el <- elements(afield[1L])
-      n_auth <- if (!is.null(el$single)) ifelse(is.na(el$single), NA, 1)
-                else tabulate(el$item, nbins = n)
-      n_auth[n_auth == 0] <- NA
-      n_auth <- as.double(n_auth)
+      if (!counts) {
+        n_auth <- if (!is.null(el$single)) ifelse(is.na(el$single), NA, 1)
+                  else tabulate(el$item, nbins = n)
+        n_auth[n_auth == 0] <- NA
+        n_auth <- as.double(n_auth)
+      }
     }
   }
 
@@ -101,18 +108,16 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
       levels[[b]] <- el$levels
     }
   }
-  dropped <- sum(keep) - sum(tabulate(item, nbins = n) > 0L)
+  # the number of rows of each item
+  rows <- tabulate(item, nbins = n)
+  dropped <- sum(keep) - sum(rows > 0L)
   if (dropped > 0)
     note(notes, "left", sprintf("%d item%s without %s left out", dropped,
                                 if (dropped == 1L) "" else "s", paste(by, collapse = " or ")))
   say_notes(notes)
 
-  # the numbers of authors order the ties of a record, which only the
-  # indices that read them can see; nor do the indices of counts read the
-  # years, which then give only the message on the items after `now`
-  counts <- counts_only(indices)
   if (counts) n_auth <- NULL
-  share <- if (counting == "fractional") 1 / tabulate(item, nbins = n)[item] else NULL
+  share <- if (counting == "fractional") 1 / rows[item] else NULL
   cites <- as.double(x[item])
   if (!is.null(share)) cites <- cites * share
   res <- as_caller({
@@ -125,7 +130,7 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
       now <- check_now(now)
       age <- now - y + 1
       late <- !is.na(x) & !is.na(age) & age < 1
-      if (any(late)) note_late_items(sum(tabulate(item, nbins = n)[late]), now)
+      if (any(late)) note_late_items(sum(rows[late]), now)
       y <- NULL
     }
     impact(cites, by = units, p = p, na.rm = na.rm, years = if (!is.null(y)) y[item],
