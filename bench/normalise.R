@@ -13,6 +13,8 @@
 #    h and g and for all columns, timed in turns, medians of 3; once on
 #    clean ASCII names joined by ";", once on messy ones ("; " between
 #    names, no-break spaces, line ends, Latin-1 names, placeholders).
+#    Each round is a fresh process of this checkout and one of the
+#    previous landed release (bench/BASELINE), with the load beside.
 #    With ZARVO_BENCH_ONLY=frame only this part runs.
 # Usage: Rscript bench/normalise.R OUTDIR
 source("bench/setup.R")
@@ -84,37 +86,63 @@ works_frame <- function(n, messy, seed = 24) {
   }
   list(M = data.frame(AU = au, TC = tc, PY = py), long = long)
 }
+# Each round times the calls in a fresh process of this checkout and one
+# of the previous landed release (bench/BASELINE), in turns; the long table
+# is timed in the process of this checkout, beside the frame.
+baseline <- Sys.getenv("ZARVO_BASELINE", trimws(readLines("bench/BASELINE", n = 1L)))
+base_lib <- file.path(outdir, paste0("lib-", baseline))
+install_commit(baseline, base_lib)
+new_lib <- .libPaths()[1]
+runs <- c(
+  frame_hg = 'impact(M, indices = c("h", "g"))',
+  long_hg = 'impact(long$TC, by = list(AU = long$AU), indices = c("h", "g"))',
+  frame_all = "impact(M, now = 2025)",
+  long_all = "impact(long$TC, by = list(AU = long$AU), years = long$PY, authors = long$nau, now = 2025)")
+# the seconds of the calls `which` in a fresh process of the installation
+# in lib, on the tables saved in `rds`
+times_in_process <- function(lib, rds, which) {
+  code <- c("suppressPackageStartupMessages(library(ZARVO))",
+            sprintf("d <- readRDS(%s); M <- d$M; long <- d$long; rm(d)", deparse(rds)),
+            sprintf("t <- c(%s)", paste(sprintf(
+              "{invisible(gc()); system.time(suppressMessages(%s))[['elapsed']]}", runs[which]),
+              collapse = ", ")),
+            "cat('\\n', t)")
+  out <- system2(file.path(R.home("bin"), "Rscript"), c("-e", shQuote(paste(code, collapse = "; "))),
+                 stdout = TRUE, env = sprintf("R_LIBS=%s", lib))
+  stats::setNames(as.numeric(strsplit(trimws(utils::tail(out, 1)), " ")[[1]]), which)
+}
 frame_rows <- list()
 for (messy in c(FALSE, TRUE)) {
   d <- works_frame(1e6, messy)
-  M <- d$M
-  long <- d$long
+  # the same table either way (the placeholders leave both)
+  stopifnot(identical(suppressMessages(impact(d$M, now = 2025)),
+                      impact(d$long$TC, by = list(AU = d$long$AU), years = d$long$PY,
+                             authors = d$long$nau, now = 2025)))
+  rds <- file.path(outdir, "works-frame.rds")
+  saveRDS(d, rds, compress = FALSE)
   rm(d)
   invisible(gc())
-  runs <- list(
-    frame_hg = quote(impact(M, indices = c("h", "g"))),
-    long_hg = quote(impact(long$TC, by = list(AU = long$AU), indices = c("h", "g"))),
-    frame_all = quote(impact(M, now = 2025)),
-    long_all = quote(impact(long$TC, by = list(AU = long$AU), years = long$PY,
-                            authors = long$nau, now = 2025)))
-  tm <- matrix(NA_real_, 3L, length(runs), dimnames = list(NULL, names(runs)))
+  tm <- matrix(NA_real_, 3L, length(runs) + 2L,
+               dimnames = list(NULL, c(names(runs), "base_frame_hg", "base_frame_all")))
   load <- double(3L)
   for (r in 1:3) {
     load[r] <- load1()
-    for (j in names(runs)) {
-      invisible(gc())
-      tm[r, j] <- system.time(suppressMessages(eval(runs[[j]])))[["elapsed"]]
-    }
+    tm[r, names(runs)] <- times_in_process(new_lib, rds, names(runs))
+    tm[r, c("base_frame_hg", "base_frame_all")] <-
+      times_in_process(base_lib, rds, c("frame_hg", "frame_all"))
   }
-  # the same table either way (the placeholders leave both)
-  stopifnot(identical(suppressMessages(impact(M, now = 2025)), eval(runs$long_all)))
+  unlink(rds)
   med <- apply(tm, 2L, stats::median)
   frame_rows[[length(frame_rows) + 1L]] <- data.frame(
     names = if (messy) "messy" else "clean", columns = c("h, g", "all"),
     long_table_s = med[c("long_hg", "long_all")], data_frame_s = med[c("frame_hg", "frame_all")],
-    ratio = med[c("frame_hg", "frame_all")] / med[c("long_hg", "long_all")], load = mean(load))
-  rm(M, long)
+    ratio = med[c("frame_hg", "frame_all")] / med[c("long_hg", "long_all")],
+    baseline_frame_s = med[c("base_frame_hg", "base_frame_all")],
+    baseline_ratio = med[c("base_frame_hg", "base_frame_all")] / med[c("long_hg", "long_all")],
+    load = mean(load))
 }
+names(frame_rows[[1]])[6:7] <- names(frame_rows[[2]])[6:7] <-
+  paste0(c("frame_", "ratio_"), baseline)
 tab3 <- do.call(rbind, frame_rows)
 rownames(tab3) <- NULL
 print(tab3, row.names = FALSE)
