@@ -344,8 +344,8 @@ split_field <- function(v, sep, name, notes = NULL, value = TRUE) {
   code <- data.table::chmatch(u, levels)[code]
   item <- rep.int(seq_along(lens), lens)
   pos <- sequence(lens)
-  keep <- !is.na(code)
-  if (!all(keep)) {
+  if (anyNA(code)) {
+    keep <- !is.na(code)
     item <- item[keep]
     pos <- pos[keep]
     code <- code[keep]
