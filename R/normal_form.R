@@ -31,17 +31,25 @@ normal_cells <- function(v) {
   if (!length(v)) return(TRUE)
   if (!all(nzchar(v))) return(FALSE)
   s <- stringi::stri_flatten(v, "\n")
-  words <- paste0("\\Q", placeholders[!startsWith(placeholders, "[")], "\\E", collapse = "|")
-  # a line end other than the joints, and every other fault of a cell or
-  # of its elements
-  faults <- paste0("[\\t\\x0B\\f\\r]|\\xC2[\\x85\\xA0]|\\xE1\\x9A\\x80|",
-                   "\\xE2\\x80[\\x80-\\x8A\\xA8\\xA9\\xAF]|\\xE2\\x81\\x9F|\\xE3\\x80\\x80|",
-                   "^ | $|\\n | \\n|  |\\[|;(?! )| ;|(?:^|\\n);|",
-                   "(?:^|\\n|; )(?i:", words, ")(?=;|\\n|$)")
+  # each test a search that skips ahead to a rare byte: no line end but the
+  # joints; no white space but single spaces inside a cell; no bracket;
+  # every separator followed by one space and preceded by none, none at
+  # the start of a cell; no other white space; no element a placeholder
+  words <- paste0("(?i:", paste0("\\Q", placeholders[!startsWith(placeholders, "[")], "\\E",
+                                 collapse = "|"), ")(?=;|\n|$)")
   stringi::stri_count_fixed(s, "\n") == length(v) - 1L &&
-    !grepl(faults, s, perl = TRUE, useBytes = TRUE) &&
+    !any(stringi::stri_detect_fixed(s, c("  ", "\n ", " \n", "[", " ;", "\n;", "\t", "\r",
+                                         "\f", "\v"))) &&
+    !startsWith(s, " ") && !endsWith(s, " ") && !startsWith(s, ";") &&
+    stringi::stri_count_fixed(s, ";") == stringi::stri_count_fixed(s, "; ") &&
+    (stringi::stri_enc_isascii(s) || !grepl(wide_space, s, perl = TRUE, useBytes = TRUE)) &&
+    !grepl(paste0("^", words), s, perl = TRUE, useBytes = TRUE) &&
+    !grepl(paste0("(?:\n|; )", words), s, perl = TRUE, useBytes = TRUE) &&
     all(stringi::stri_enc_mark(v) %in% c("ASCII", "UTF-8"))
 }
+
+# The white space of odd_space that is not ASCII.
+wide_space <- sub("[\\t-\\r]|", "", odd_space, fixed = TRUE)
 
 # A table's "normal_columns" with `cols` added.
 mark_normal <- function(d, cols) {

@@ -51,6 +51,8 @@ test_that("each fault of a cell or an element is seen", {
   lat <- iconv("\u00c9cole", "UTF-8", "latin1")
   expect_false(ZARVO:::normal_cells(lat))
   expect_false(ZARVO:::normal_elements(lat))
+  # the joints of the cells are not taken for white space
+  expect_false(grepl(ZARVO:::wide_space, "\n", perl = TRUE, useBytes = TRUE))
   good <- c("A; B", "\u00c9cole X; Nana", "Anonymous X", NA, "NAN; X NA")
   expect_true(ZARVO:::normal_cells(good))
   expect_true(ZARVO:::normal_elements(c("A", "\u00c9cole X", "Nana", "NAN")))
