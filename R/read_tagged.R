@@ -188,37 +188,52 @@ ris_bytes <- function(bytes, multi, tags) {
   if (is.null(ln)) return(NULL)
   s <- ln$start
   e <- ln$end
+  ln <- NULL
+  n <- length(s)
   # "XX  -" and a space or the end of the line
-  upper <- function(b) b >= as.raw(65L) & b <= as.raw(90L)
+  sp <- as.raw(32L)
+  b1 <- bytes[s]
   b2 <- bytes[s + 1L]
-  tagged <- e - s >= 4L & upper(bytes[s]) & (upper(b2) | b2 >= as.raw(48L) & b2 <= as.raw(57L)) &
-    bytes[s + 2L] == as.raw(32L) & bytes[s + 3L] == as.raw(32L) & bytes[s + 4L] == as.raw(45L) &
-    (e - s == 4L | bytes[s + 5L] == as.raw(32L))
-  code <- as.integer(bytes[s]) * 256L + as.integer(b2)
-  code[!tagged] <- NA_integer_
-  codes <- unique(code[tagged])
-  tag_names <- vapply(codes, function(x) rawToChar(as.raw(c(x %/% 256L, x %% 256L))), "")
-  tag <- tag_names[match(code, codes)]
+  len <- e - s
+  tagged <- which(len >= 4L & bytes[s + 4L] == as.raw(45L) & bytes[s + 2L] == sp &
+                    bytes[s + 3L] == sp & b1 >= as.raw(65L) & b1 <= as.raw(90L) &
+                    (b2 >= as.raw(65L) & b2 <= as.raw(90L) | b2 >= as.raw(48L) & b2 <= as.raw(57L)))
+  tagged <- tagged[len[tagged] == 4L | bytes[s[tagged] + 5L] == sp]
+  len <- NULL
+  code <- integer(n)
+  code[tagged] <- as.integer(b1[tagged]) * 256L + as.integer(b2[tagged])
+  b1 <- b2 <- NULL
   # each line trimmed of spaces; lines of spaces only belong to no record
-  vs <- skip_spaces(bytes, ifelse(tagged, s + 6L, s), e)
-  ve <- skip_spaces(bytes, e, vs, -1L)
-  keep <- (tagged | vs <= e) & !(tag %in% "ER")
-  has <- vs <= ve
-  if (any_wide_space(bytes, vs[has]) || any_wide_space(bytes, ve[has], -1L))
-    return(NULL)
+  from <- s
+  from[tagged] <- s[tagged] + 6L
   s <- NULL
-  vs <- vs[keep]
-  ve <- ve[keep]
-  tag <- tag[keep]
-  rec <- cumsum(tag %in% "TY")
-  in_rec <- rec > 0L
-  tag <- tag[in_rec]
-  # a continuation line takes the tag of the line before
-  tagged <- !is.na(tag)
-  tag <- tag[tagged][cumsum(tagged)]
+  vs <- skip_spaces(bytes, from, e)
+  from <- NULL
+  ve <- skip_spaces(bytes, e, vs, -1L)
+  if (any(counts[c(0xc2, 0xe1, 0xe2, 0xe3)] > 0L)) {
+    has <- vs <= ve
+    if (any_wide_space(bytes, vs[has]) || any_wide_space(bytes, ve[has], -1L)) return(NULL)
+  }
+  tag_code <- function(x) {
+    vapply(x, function(t) sum(as.integer(charToRaw(t)) * c(256L, 1L)), 0L, USE.NAMES = FALSE)
+  }
+  keep <- which((code > 0L | vs <= e) & code != tag_code("ER"))
+  e <- NULL
+  # records from TY; a continuation line takes the tag of the kept line
+  # before
+  code <- code[keep]
+  rec <- cumsum(code == tag_code("TY"))
+  keep <- keep[rec > 0L]
+  code <- code[rec > 0L]
+  rec <- rec[rec > 0L]
+  tagged <- code > 0L
+  code <- code[tagged][cumsum(tagged)]
+  # the tags of `tags` that occur, in that order
+  want <- tags[tag_code(tags) %in% code]
+  col <- match(code, tag_code(want))
   m <- max(rec, 0L)
-  cols <- tag_cells(bytes, vs[in_rec], ve[in_rec], tag, rec[in_rec], m, multi,
-                    intersect(tags, tag))
+  use <- which(!is.na(col))
+  cols <- cells_table(bytes, vs[keep][use], ve[keep][use], col[use], rec[use], m, want, multi)
   list(cols = cols, n = m)
 }
 
@@ -439,11 +454,15 @@ wos_plain_bytes <- function(bytes, multi) {
   own <- cumsum(!cont)
   keep <- which(ok[own])
   own <- own[keep]
+  # columns in the order their tags first appear in records
   used <- unique(code[ok])
+  lut <- integer(32767L)
+  lut[used] <- seq_along(used)
+  col <- lut[code]
   # (each piece has room for its separator: the tag or the indent before it)
-  out <- tag_cells(bytes, from[keep], to[keep], code[own], rec[own], max(rec, 0L), multi, used,
-                   tag_names[match(used, codes)], edit = list(C1 = drop_address_lists),
-                   room = FALSE)
+  out <- cells_table(bytes, from[keep], to[keep], col[own], rec[own], max(rec, 0L),
+                     tag_names[match(used, codes)], multi, edit = list(C1 = drop_address_lists),
+                     room = FALSE)
   as.data.frame(out, stringsAsFactors = FALSE, optional = TRUE)
 }
 
@@ -505,17 +524,11 @@ cells_in_file_order <- function(bytes, from, to, cell, glue, size, edited = NULL
 
 # The cells of a tagged export from its pieces of text (in the order of
 # the file: from, to, the tag and the record of each): one column per tag
-# of `tags` (by default every tag, in the order they first appear), named
-# `labels`, one value per record (of 1..m), NA where a record has no piece
-# of that tag.  The pieces of one tag in one record are joined by "; " for
-# the tags in `multi`, by a space for the others.  Tags may be given as
-# strings or as integer codes.  `edit`: a function by the label of one
-# column, applied to the text of its cells (as cells_in_file_order() gives
-# it, or to the cells themselves).  `room`: whether to check that each
-# piece leaves room for its separator before it (see
-# cells_in_file_order()).
-tag_cells <- function(bytes, from, to, tag, rec, m, multi, tags = unique(tag), labels = tags,
-                      edit = list(), room = TRUE) {
+# of `tags` (by default every tag, in the order they first appear), one
+# value per record (of 1..m), NA where a record has no piece of that tag.
+# The pieces of one tag in one record are joined by "; " for the tags in
+# `multi`, by a space for the others.
+tag_cells <- function(bytes, from, to, tag, rec, m, multi, tags = unique(tag)) {
   col <- match(tag, tags)
   if (anyNA(col)) {
     use <- !is.na(col)
@@ -524,14 +537,29 @@ tag_cells <- function(bytes, from, to, tag, rec, m, multi, tags = unique(tag), l
     rec <- rec[use]
     col <- col[use]
   }
+  cells_table(bytes, from, to, col, rec, m, tags, multi)
+}
+
+# The cells of a tagged export as columns: pieces of text (in the order
+# of the file: from, to, and the column and record of each) as one value
+# per record (of 1..m) in each column named by `labels`, NA where a record
+# has no piece in that column.  The pieces of one column in one record are joined by
+# "; " for the labels in `multi`, by a space for the others.  `edit`: a
+# function by the label of one column, applied to the text of its cells
+# (as cells_in_file_order() gives it, or to the cells themselves).
+# `room`: whether to check that each piece leaves room for its separator
+# before it (see cells_in_file_order()).
+cells_table <- function(bytes, from, to, col, rec, m, labels, multi, edit = list(),
+                        room = TRUE) {
   cell <- (col - 1L) * m + rec
-  glue <- ifelse(labels %in% multi, 2L, 3L)[col]
-  size <- m * length(tags)
+  glue <- c(3L, 2L)[1L + (labels %in% multi)][col]
+  size <- m * length(labels)
   # the column whose text `edit` changes (one at most)
   ed <- match(names(edit), labels)
   ed <- ed[!is.na(ed)]
   edited <- if (length(ed)) col == ed
   fun <- if (length(ed)) edit[[labels[ed]]]
+  col <- rec <- NULL
   cols <- if (length(cell)) cells_in_file_order(bytes, from, to, cell, glue, size, edited, fun, room)
   if (is.null(cols)) {
     cells <- join_pieces(bytes, from, to, cell, glue)
@@ -543,7 +571,7 @@ tag_cells <- function(bytes, from, to, tag, rec, m, multi, tags = unique(tag), l
     }
     cols[at] <- cells
   }
-  out <- lapply(seq_along(tags), function(j) cols[(j - 1L) * m + seq_len(m)])
+  out <- lapply(seq_along(labels), function(j) cols[(j - 1L) * m + seq_len(m)])
   names(out) <- labels
   out
 }
