@@ -27,6 +27,14 @@ test_that("parallel = TRUE gives the serial table under any future plan", {
   expect_identical(small, serial)
   expect_message(impact(x, by = by, indices = c("h", "g"), parallel = TRUE),
                  "items without them)", fixed = TRUE)
+  # without the r_p and l_p columns the workers need ten times as many items
+  withr::with_options(list(zarvo.parallel_min_items = length(x) / 5), {
+    expect_message(impact(x, by = by, indices = c("h", "g"), parallel = TRUE),
+                   "computed serially", fixed = TRUE)
+    expect_identical(expect_no_message(impact(x, by = by, indices = c("h", "rp"),
+                                              parallel = TRUE)),
+                     impact(x, by = by, indices = c("h", "rp")))
+  })
   withr::local_options(zarvo.parallel_min_items = 0) # the workers at any size
   old <- future::plan(future::sequential)
   on.exit(future::plan(old), add = TRUE)

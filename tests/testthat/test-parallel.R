@@ -142,3 +142,11 @@ test_that("local workers given more shares than there are workers give the seria
   # the files of the shares are gone
   expect_length(list.files(tempdir(), pattern = "^zarvo-shares-"), 0L)
 })
+
+test_that("plans that neither fork nor run local processes get one future per share", {
+  skip_if_not_installed("future.apply")
+  withr::local_options(zarvo.parallel_min_items = 0)
+  old <- future::plan(future::sequential)
+  on.exit(future::plan(old), add = TRUE)
+  expect_parallel_serial(parallel_case(1500, seed = 13))
+})
