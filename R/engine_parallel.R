@@ -168,6 +168,12 @@ claim_loop <- function(dir, n, compute) {
         invokeRestart("muffleMessage")
       })
     r <- list(value = value, conditions = conditions)
+    # the garbage of this element freed before the next: a forked worker
+    # inherits the collector's threshold of the large calling process, so
+    # that without it each element would fill fresh pages (one page fault
+    # each) instead of reusing the last one's (a collection of the young
+    # objects only, which leaves the pages shared with the caller alone)
+    gc(full = FALSE)
     if (inherits(stash(r, path("w", j)), "zarvo_stash")) file.rename(path("w", j), path("v", j))
     else inline[[as.character(j)]] <- r
     if (inherits(value, "error")) {
