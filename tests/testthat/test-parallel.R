@@ -89,7 +89,7 @@ test_that("forked tables of known sizes come back as one table in the order of t
   got <- forked_lapply(3:1, function(j) parts[[4L - j]], workers = 2, rows = c(2, 1, 3))
   expect_identical(got, want)
   # a table of another size is an error, not a shifted table
-  expect_error(forked_lapply(1:3, function(j) parts[[j]], workers = 2, rows = c(2, 2, 2)),
+  expect_error(forked_lapply(1:3, function(j) parts[[j]], workers = 2, rows = c(2, 2, 3)),
                "share 2 gave 1 rows instead of 2", fixed = TRUE)
 })
 
