@@ -42,9 +42,17 @@ read_csv_export <- function(dec, sep, fields, call = parent.frame()) {
       if (length(q)) d[[j]][q] <- stringi::stri_replace_all_fixed(d[[j]][q], "\"\"", "\"")
     }
   }
-  # the file's text is not needed any more: freed before the steps below
-  # make their columns
-  if (dec$plain) rm(list = c("bytes", "text"), envir = dec)
+  # the file's bytes are not needed any more.  They have outlived the
+  # collections made while fread() built the table, so only a full one
+  # frees them; the steps below would first run the cheaper ones in vain.
+  # For a large file one full collection now, while the table is about all
+  # that lives, costs less (a fifth of a second less for 10^5 Scopus works
+  # read in a fresh session).
+  if (dec$plain) {
+    big <- length(dec$bytes) >= 2^24
+    rm(list = c("bytes", "text"), envir = dec)
+    if (big) gc(verbose = FALSE)
+  }
   if (identical(fields, scopus_csv_fields)) d <- scopus_csv_works(d, call = call)
   have <- fields[fields %in% names(d)]
   out <- d[have]
