@@ -286,12 +286,17 @@ holds_bytes <- function(bytes, patterns, counts = byte_counts(bytes)) {
 }
 
 # How often each byte value 1 to 255 occurs in the raw vector `bytes`
-# (one pass, over parts of the bytes).
-byte_counts <- function(bytes, chunk = 2^23) {
-  n <- length(bytes)
+# (one pass, over parts of the bytes read from a connection: a part taken
+# by subscript costs more than the count).
+byte_counts <- function(bytes, chunk = 2^21) {
   counts <- integer(255L)
-  for (a in seq(1, n, by = chunk))
-    counts <- counts + tabulate(as.integer(bytes[a:min(n, a + chunk - 1)]), 255L)
+  con <- rawConnection(bytes)
+  on.exit(close(con))
+  repeat {
+    part <- readBin(con, "raw", n = chunk)
+    if (!length(part)) break
+    counts <- counts + tabulate(as.integer(part), 255L)
+  }
   counts
 }
 

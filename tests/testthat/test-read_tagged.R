@@ -105,6 +105,13 @@ test_that("cells gathered in the order of the file are the cells joined by cell"
   }
 })
 
+test_that("the bytes of a text are counted over parts as tabulate() counts them", {
+  x <- charToRaw(enc2utf8(paste0(strrep("PT J\r\nTI M\u00fcller\t\u2028\n", 5L), "ER")))
+  for (chunk in c(1, 7, 2^21))
+    expect_identical(ZARVO:::byte_counts(x, chunk), tabulate(as.integer(x), 255L), info = chunk)
+  expect_identical(ZARVO:::byte_counts(raw(0)), integer(255L))
+})
+
 test_that("addresses lose their lists of authors in the text of all cells as in each cell", {
   # the byte reader cleans C1 on the joined text of its cells (each after
   # the byte 0x1f); wos_addresses(), cleaning each value, is the reference
