@@ -160,25 +160,26 @@ record, so leave them out with \code{indices} when they are not needed.
 \code{future::plan()} before anything is sorted, by ranges of the first
 grouping vector (numbers, logical values or a factor; records keyed by
 text are sorted first and sent in chunks), and each worker tabulates its
-own records. Local processes (\code{future::multisession}) receive their
-shares and return their tables through files in the session's temporary
-folder, two shares each for tables of \eqn{10^6}{10^6} items per worker
-or more; forked processes (\code{future::multicore}, not on Windows) take
-their shares from the memory of the session. It pays only with the
-\eqn{r_p}- and \eqn{l_p}-columns: on eight \code{multisession} workers (a
-15-core machine that other jobs kept busy, load average 8 to 10) the
-full table of \eqn{10^6}{10^6} records took 2.0 to 2.6 s against 7.9 to
-9.3 s serially (3.4 to 4.3 times faster), \eqn{10^5}{10^5} records
-0.34 s against 0.84 s and \eqn{3 \times 10^4}{3 x 10^4} records 0.18 s
-against 0.27 s; eight forked workers were 3.1 to 3.7 times faster. With
-the machine nearly idle (load 2) the serial table took 5.6 to 9.4 s, and
-eight workers were 3.2 to 4.3 times faster on either plan. h and
-g alone took as long on the workers as serially at \eqn{10^6}{10^6}
-records. Below \eqn{5 \times 10^5}{5 x 10^5} items (about
-\eqn{5 \times 10^4}{5 x 10^4} records of ten items), or without those
-columns, \code{parallel = TRUE} computes serially and says so in one message
-(the option \code{zarvo.parallel_min_items} moves the threshold; 0 always
-uses the workers).
+own records. The shares shrink as the table is consumed, and each worker
+takes the next one when it is free. Forked processes
+(\code{future::multicore}, not on Windows) read their shares from the memory
+of the session; local processes (\code{future::multisession}) receive them,
+and all workers return their tables, through files in the session's
+temporary folder. On eight workers (a 15-core machine that other jobs
+kept busy, load average 4.5 to 6.7) the full table of
+\eqn{10^6}{10^6} records took 1.1 to 1.7 s against 4.9 to 6.4 s serially:
+3.2 to 4.9 times faster, 3.8 times in the median of 18 pairs, on
+either plan;
+\eqn{10^5}{10^5} records took 0.29 s against 0.66 s, and h and g alone
+of \eqn{10^6}{10^6} records 0.48 s against 0.82 s. The workers break even
+at 1 to 2 \eqn{\times 10^4}{x 10^4} records (of ten items) with the
+\eqn{r_p}- and \eqn{l_p}-columns, and at 1 to 3
+\eqn{\times 10^5}{x 10^5} records without them. Below
+\eqn{5 \times 10^5}{5 x 10^5} items with those columns, or
+\eqn{5 \times 10^6}{5 x 10^6} items without them, \code{parallel = TRUE}
+computes serially and says so in one message (the option
+\code{zarvo.parallel_min_items} moves the first threshold, and the second
+with it, ten times as high; 0 always uses the workers).
 }
 \section{Field normalisation}{
 
