@@ -2,8 +2,8 @@
 # split among the workers before anything is ordered: the items go by
 # ranges of the first grouping vector, so that every record lies whole in
 # one share and the shares follow one another in the order of the table.
-# Each worker orders and tabulates its own share (impact_records()), and
-# the tables are bound one after another.  Records keyed by text first
+# Each worker orders and tabulates its own shares (impact_records()), and
+# the tables are put one after another.  Records keyed by text first
 # (whose ranges R can only find by sorting) are ordered here and evaluated
 # in chunks instead (impact_blocks()).
 
@@ -82,7 +82,7 @@ impact_partitioned <- function(x, cols, age, authors, want, p, na.rm, call = par
   }
   # other workers: one future per share, each started as soon as its share
   # is cut (and a worker is free), so that the workers start while the
-  # later shares are cut; each table is read as soon as it is there
+  # later shares are cut
   fun <- on_worker("impact_share")
   fs <- lapply(seq_along(ends), function(s) {
     el <- share(s)
