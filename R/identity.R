@@ -27,34 +27,12 @@ split_named_ids <- function(el) {
 # space) is the id of an element, `named_id_whole` a whole element (from
 # the start of the cell or after a separator, up to its last parenthesis)
 # with the id as its group.
-#
-# A cell in that form holds no line end, so the cells are searched as one
-# text, joined by "\n" (see gsub_lines()): the patterns take "\n" for the
-# start and the end of a cell.
 named_ids_in_form <- function(v) {
-  el <- "[^;\n]*[^ ;\n] ?\\([^();\n]+\\)"
+  el <- "[^;]*[^ ;] ?\\([^();]+\\)"
   grepl(paste0("^", el, "(?:; ", el, ")*$"), v, perl = TRUE, useBytes = TRUE)
 }
-named_id_tail <- " ?\\([^();\n]+\\)(?=; |\n|$)"
-named_id_whole <- "(?:^|; |\n)\\K[^;\n]*\\(([^();\n]+)\\)(?=; |\n|$)"
-
-# gsub() of `pattern` in each string of x, strings of valid UTF-8 without
-# a line end, by one search over the strings joined by "\n" (in pieces of
-# about `chunk` bytes) and one cut of the result: a search per string costs
-# more in setting up than in searching.  The pattern must match no "\n" and
-# may take it for the start and the end of a string.  The bytes are
-# searched as they are (the pattern is ASCII), and the result is UTF-8.
-gsub_lines <- function(pattern, replacement, x, chunk = 2^30) {
-  one <- function(w) {
-    s <- gsub(pattern, replacement, stringi::stri_flatten(w, "\n"), perl = TRUE, useBytes = TRUE)
-    Encoding(s) <- "UTF-8"
-    stringi::stri_split_fixed(s, "\n")[[1L]]
-  }
-  if (!length(x)) return(character(0))
-  bytes <- cumsum(as.double(nchar(x, "bytes")) + 1)
-  if (bytes[length(bytes)] <= chunk) one(x)
-  else unlist(lapply(split(x, bytes %/% chunk), one), use.names = FALSE)
-}
+named_id_tail <- " ?\\([^();]+\\)(?=; |$)"
+named_id_whole <- "(?:^|; )\\K[^;]*\\(([^();]+)\\)(?=; |$)"
 
 # Author-level fields rebuilt from the elements of each item, joined by
 # `sep`: one string per item, NA where an item has none.  The elements of
@@ -124,10 +102,8 @@ scopus_author_ids <- function(data, sep = ";", call = parent.frame()) {
     # the cells in the usual form at once, the others element by element
     form <- if (is.character(v) && identical(sep, ";")) named_ids_in_form(v) else rep(FALSE, n)
     if (any(form)) {
-      w <- v[form]
-      af[form] <- gsub_lines(named_id_tail, "", w)
-      au_id[form] <- gsub_lines(named_id_whole, "\\1", w)
-      rm(w)
+      af[form] <- gsub(named_id_tail, "", v[form], perl = TRUE)
+      au_id[form] <- gsub(named_id_whole, "\\1", v[form], perl = TRUE)
     }
     rest <- which(!form)
     if (length(rest)) {

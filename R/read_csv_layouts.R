@@ -59,7 +59,6 @@ read_csv_export <- function(dec, sep, fields, call = parent.frame()) {
   names(out) <- names(have)
   rest <- d[setdiff(names(d), c(have, names(out)))]
   out <- cbind(out, rest)
-  if (!is.null(attr(d, "normal_columns"))) out <- mark_normal(out, attr(d, "normal_columns"))
   if (identical(fields, wos_tab_fields)) out <- address_fields(wos_addresses(out))
   else if ("C1" %in% names(out)) out <- address_fields(out)
   out
@@ -91,7 +90,5 @@ scopus_csv_works <- function(d, call = parent.frame()) {
                            ";", call = call)
   d$AF <- ids$AF
   d$AU_ID <- ids$AU_ID
-  normal <- c("AF", "AU_ID")[c(normal_cells(d$AF), normal_cells(d$AU_ID))]
-  if (length(normal)) d <- mark_normal(d, normal)
   d
 }
