@@ -99,11 +99,14 @@ runs <- c(
   frame_all = "impact(M, now = 2025)",
   long_all = "impact(long$TC, by = list(AU = long$AU), years = long$PY, authors = long$nau, now = 2025)")
 # the seconds of the calls `which` in a fresh process of the installation
-# in lib, on the tables saved in `rds`
+# in lib, on the tables saved in `rds`.  The calls are made twice in turns
+# and timed the second time, so that none pays alone for what the first
+# call of a session pays (namespaces loaded, functions compiled, the heap
+# grown).
 times_in_process <- function(lib, rds, which) {
   code <- c("suppressPackageStartupMessages(library(ZARVO))",
             sprintf("d <- readRDS(%s); M <- d$M; long <- d$long; rm(d)", deparse(rds)),
-            sprintf("t <- c(%s)", paste(sprintf(
+            sprintf("for (pass in 1:2) t <- c(%s)", paste(sprintf(
               "{invisible(gc()); system.time(suppressMessages(%s))[['elapsed']]}", runs[which]),
               collapse = ", ")),
             "cat('\\n', t)")
