@@ -107,6 +107,38 @@ test_that("only the strings that need cleaning are cleaned, and the column is th
   expect_message(ZARVO:::say_notes(notes), "2 values in AU (row 4, 6)", fixed = TRUE)
 })
 
+test_that("a multi-valued column is rejoined where a cell needs it, as each cell alone is", {
+  # a column long enough to be tested joined, clean but for one cell at the
+  # start, in the middle or at the end: every cell as rejoin_field() makes
+  # it when given that cell alone (tested cell by cell)
+  set.seed(43)
+  pool <- c("Smith J", "Doe A", "Nana K", "NAB X", "Jos\u00e9 M", "Anonymousson B")
+  base <- vapply(1:1500, function(i) paste(sample(pool, sample(1:3, 1)), collapse = "; "), "")
+  base[c(10, 800)] <- NA
+  faults <- c("A;B", "A ;B", ";A", "; A", "A;", "A;; B", "A; ; B")
+  holders <- c("[Anonymous]; B", "B; na", "NA; B", "B; n/a; C", "A; ANONYMOUS", "not reported",
+               "A; Not Reported")
+  alone <- function(v, aligned)
+    vapply(v, function(x) ZARVO:::rejoin_field(x, ";", "AU", aligned = aligned), "",
+           USE.NAMES = FALSE)
+  expect_identical(ZARVO:::rejoin_field(base, ";", "AU"), base)
+  for (f in c(faults, holders)) for (at in c(1L, 750L, 1500L)) for (aligned in c(FALSE, TRUE)) {
+    v <- base
+    v[at] <- f
+    notes <- ZARVO:::new_notes()
+    got <- ZARVO:::rejoin_field(v, ";", "AU", notes, aligned = aligned)
+    info <- sprintf("%s at %d, aligned %s", f, at, aligned)
+    expect_identical(got, alone(v, aligned), info = info)
+    expect_identical(got[-at], base[-at], info = info)
+    ph <- get0("placeholder", notes)$AU$n
+    expect_identical(ph, if (f %in% holders) 1L, info = info)
+  }
+  # a fault at the end of one cell and one at the start of the next
+  v <- base
+  v[c(20, 21, 22)] <- c("A; na", "; B", "Jos\u00e9 M;")
+  expect_identical(ZARVO:::rejoin_field(v, ";", "AU"), alone(v, FALSE))
+})
+
 test_that("the elements of a messy column equal a plain-R reading of each cell", {
   set.seed(23)
   n <- 1200
