@@ -454,6 +454,8 @@ clean_number <- function(v, name, what, notes = NULL, blank_zero = NULL, call = 
 # elements cleaned and joined by `sep`.  The columns named in `normal` are
 # known to be in that form already (see normal_cells()) and kept as they are.
 normalise_works <- function(d, sep = ";", notes = NULL, call = parent.frame(), normal = NULL) {
+  # columns of empty cells (exports have many) all become one column of NA
+  none <- NULL
   for (j in seq_along(d)) {
     name <- names(d)[j]
     if (name %in% normal) next
@@ -463,6 +465,8 @@ normalise_works <- function(d, sep = ";", notes = NULL, call = parent.frame(), n
       d[[j]] <- clean_number(v, name, "citations", notes, call = call)
     } else if (k %in% field_key(c(frame_columns$years, "PubYear", "Publication Year"))) {
       d[[j]] <- clean_number(v, name, "years", notes, call = call)
+    } else if (is.character(v) && length(v) && is.null(attributes(v)) && all_empty(v)) {
+      d[[j]] <- none %||% (none <- rep(NA_character_, length(v)))
     } else if (is.character(v) || is.factor(v)) {
       if (k %in% multi_fields) {
         d[[j]] <- rejoin_field(v, sep, name, notes, aligned = k %in% aligned_fields)

@@ -259,6 +259,16 @@ test_that("numbers stored as text are read, or the error lists what is not a num
                "it holds text such as \"NA\", \"NaN\", \"x\" (rows 3, 5, 6)", fixed = TRUE)
 })
 
+test_that("columns of empty cells are missing values of their kind", {
+  d <- data.frame(TC = c("", ""), PY = c("", NA), X = c("", ""), AU = c(NA, ""),
+                  SO = factor(c("", "")), N = c(NA, NA))
+  out <- ZARVO:::normalise_works(d)
+  expect_identical(lapply(out, class),
+                   list(TC = "numeric", PY = "numeric", X = "character", AU = "character",
+                        SO = "character", N = "logical"))
+  expect_true(all(is.na(unlist(out))))
+})
+
 test_that("an empty Scopus count is 0, with a message; elsewhere it stays missing", {
   S <- data.frame(Authors = c("Smith J.; Doe A.", "Smith J.", "Roe B."),
                   `Cited by` = c(3, NA, NA), check.names = FALSE)
