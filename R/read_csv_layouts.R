@@ -46,10 +46,11 @@ read_csv_export <- function(dec, sep, fields, call = parent.frame()) {
   # collections made while fread() built the table, so only a full one
   # frees them; the steps below would first run the cheaper ones in vain.
   # For a large file one full collection now, while the table is about all
-  # that lives, costs less (a fifth of a second less for 10^5 Scopus works
-  # read in a fresh session).
+  # that lives, costs less: in a fresh session, a fifth of a second less for
+  # 10^5 Scopus works (79 MB), a little less for 34 MB of Dimensions, more
+  # for 18 MB of Lens.
   if (dec$plain) {
-    big <- length(dec$bytes) >= 2^24
+    big <- length(dec$bytes) >= 2^25
     rm(list = c("bytes", "text"), envir = dec)
     if (big) gc(verbose = FALSE)
   }
