@@ -179,11 +179,9 @@ text_faults <- function(v) {
 ascii_faults <- function(v) {
   all <- c(ends = TRUE, double = TRUE, control = TRUE, empty = TRUE, wide = TRUE)
   if (!short_strings(v)) return(all)
-  s <- tryCatch(stringi::stri_flatten(c("", v, ""), "\001", na_empty = NA),
-                error = function(e) NULL)
+  s <- framed(v)
   if (is.null(s)) return(all)
-  hit <- stringi::stri_detect_fixed(s, c("\001 ", " \001", "  ", "\t", "\n", "\v", "\f", "\r",
-                                         "\001\001"))
+  hit <- stringi::stri_detect_fixed(s, c(space_marks, "\001\001"))
   found <- c(ends = hit[1L] || hit[2L], double = hit[3L], control = any(hit[4:8]),
              empty = hit[9L], wide = !stringi::stri_enc_isascii(s))
   if (any(found)) found
@@ -224,10 +222,18 @@ short_strings <- function(v)
 # ASCII has no white space but the space and \t to \r.
 has_odd_space <- function(v) {
   if (!length(v)) return(FALSE)
-  s <- stringi::stri_flatten(c("", v, ""), "\001", na_empty = NA)
-  any(stringi::stri_detect_fixed(s, c("\001 ", " \001", "  ", "\t", "\n", "\v", "\f", "\r"))) ||
+  s <- framed(v)
+  is.null(s) || any(stringi::stri_detect_fixed(s, space_marks)) ||
     (!stringi::stri_enc_isascii(s) && grepl(odd_space, s, perl = TRUE, useBytes = TRUE))
 }
+
+# The strings of v joined into one, each framed by \001 (missing values
+# left out), or NULL where they cannot be joined; and what a search of it
+# for white space to mend looks for: a space beside a frame (at the end of
+# a string), two spaces, a control character from \t to \r.
+framed <- function(v)
+  tryCatch(stringi::stri_flatten(c("", v, ""), "\001", na_empty = NA), error = function(e) NULL)
+space_marks <- c("\001 ", " \001", "  ", "\t", "\n", "\v", "\f", "\r")
 
 # Runs of white space as one space, none at the ends.
 squish <- function(x)

@@ -43,8 +43,7 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
     el
   }
   # (the numbers of authors order the ties of a record, which only the
-  # indices that read them can see; nor do the indices of counts read the
-  # years, which then give only the message on the items after `now`)
+  # indices that read them can see)
   counts <- counts_only(indices)
   n_auth <- NULL
   if (is.character(authors)) {
@@ -120,23 +119,10 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
   share <- if (counting == "fractional") 1 / rows[item] else NULL
   cites <- as.double(x[item])
   if (!is.null(share)) cites <- cites * share
-  res <- as_caller({
-    if (counts && !is.null(y)) {
-      # the checks that impact() makes before it reads the years, then the
-      # count of its message: the rows of items with a count after `now`
-      check_p(p)
-      check_flag(na.rm, "na.rm")
-      check_flag(parallel, "parallel")
-      now <- check_now(now)
-      age <- now - y + 1
-      late <- !is.na(x) & !is.na(age) & age < 1
-      if (any(late)) note_late_items(sum(rows[late]), now)
-      y <- NULL
-    }
-    impact(cites, by = units, p = p, na.rm = na.rm, years = if (!is.null(y)) y[item],
-           authors = if (!is.null(n_auth)) n_auth[item], now = now, indices = indices,
-           parallel = parallel)
-  }, call = call)
+  res <- as_caller(impact(cites, by = units, p = p, na.rm = na.rm,
+                          years = if (!is.null(y)) y[item],
+                          authors = if (!is.null(n_auth)) n_auth[item],
+                          now = now, indices = indices, parallel = parallel), call = call)
   if (!is.null(normalise)) {
     sc <- normalised_scores(data, normalise, citations, reference_table, sep, min_reference,
                             call = call)

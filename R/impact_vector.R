@@ -47,6 +47,9 @@ impact_vector <- function(x, by, p, na.rm, years, authors, now, indices, paralle
     if (anyNA(x)) years[is.na(x)] <- NA
     age <- item_age(years, now)
     rm(years)
+    # columns that read no years take nothing more from them than that
+    # message, and the ordering need not carry them
+    if (!any(want %in% c(impact_families$years, impact_families$years_authors))) age <- NULL
   }
   if (parallel) parallel <- parallel_pays(n, want, p, call = call)
   if (parallel) {

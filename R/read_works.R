@@ -333,8 +333,8 @@ drop_duplicate_works <- function(d) {
   rest <- which(!by_id)
   if (length(rest) && "DI" %in% names(d)) {
     doi <- tolower(trim_where_needed(as.character(d$DI[rest])))
-    by_doi <- rest[!is.na(doi) & nzchar(doi)]
-    dup[by_doi] <- duplicated(doi[!is.na(doi) & nzchar(doi)])
+    has <- !is.na(doi) & nzchar(doi)
+    dup[rest[has]] <- duplicated(doi[has])
   }
   if (any(dup)) {
     message(sprintf("%d duplicate record%s left out (the same id, or DOI, in several pieces)",
