@@ -304,7 +304,7 @@ placeholder_at <- function(v) {
 # holds no white space, white space is mended after the split: runs of it
 # never span a separator, so mending each element gives what mending the
 # cell and trimming its elements gives, on far fewer strings.
-split_field <- function(v, sep, name, notes = NULL, value = TRUE) {
+split_field <- function(v, sep, name, notes = NULL, value = TRUE, many = 5e5) {
   if (is.list(v) && !is.data.frame(v)) {
     cells <- lapply(v, list_cell_names, name = name)
     lens <- lengths(cells)
@@ -325,14 +325,10 @@ split_field <- function(v, sep, name, notes = NULL, value = TRUE) {
   } else {
     return(list(single = v))
   }
-  # the distinct elements, and each element as the number of its value in
-  # the order they first occur.  collapse's grouping hashes the addresses
-  # of the strings, which R keeps one per text and encoding mark (the same
-  # text under two marks becomes one level below).
-  code <- collapse::group(el, starts = TRUE)
-  u <- el[attr(code, "starts")]
-  attributes(code) <- NULL
-  rm(el)
+  g <- group_strings(el, many)
+  code <- g$code
+  u <- g$distinct
+  rm(el, g)
   u <- if (is.na(mend)) u else if (mend) mend_space(u) else {
     ws <- which(startsWith(u, " ") | endsWith(u, " "))
     if (length(ws)) u[ws] <- stringi::stri_trim_both(u[ws])
@@ -358,6 +354,28 @@ split_field <- function(v, sep, name, notes = NULL, value = TRUE) {
   }
   list(item = item, value = if (value) levels[code], pos = pos, n = length(lens), code = code,
        levels = levels)
+}
+
+# The distinct strings of `el` in the order they first occur, and each
+# string as the number of its value among them: list(distinct, code).  Up
+# to `many` strings, data.table's match of the strings against themselves,
+# which costs nothing to load and is the faster for some hundred thousand
+# strings; beyond, collapse's grouping, a namespace that takes a tenth of a
+# second to load but several times faster for millions (whose random order
+# makes each lookup of the match a miss of the caches).  The match takes
+# the same text under two encoding marks as one value, the grouping as two
+# (it hashes the addresses of the strings, which R keeps one per text and
+# mark); callers map the distinct strings to values of one mark after.
+group_strings <- function(el, many = 5e5) {
+  if (length(el) >= many) {
+    code <- collapse::group(el, starts = TRUE)
+    first <- attr(code, "starts")
+    attributes(code) <- NULL
+    return(list(distinct = el[first], code = code))
+  }
+  at <- data.table::chmatch(el, el)
+  first <- at == seq_along(at)
+  list(distinct = el[first], code = cumsum(first)[at])
 }
 
 # The cells of v cut at `sep`: list(el = the pieces of every cell, one

@@ -60,6 +60,9 @@ read_csv_export <- function(dec, sep, fields, call = parent.frame()) {
   names(out) <- names(have)
   rest <- d[setdiff(names(d), c(have, names(out)))]
   out <- cbind(out, rest)
+  # the columns proved in normal form keep their names (none is renamed)
+  normal <- intersect(attr(d, "normal_columns"), names(rest))
+  if (length(normal)) out <- mark_normal(out, normal)
   if (identical(fields, wos_tab_fields)) out <- address_fields(wos_addresses(out))
   else if ("C1" %in% names(out)) out <- address_fields(out)
   out
@@ -84,12 +87,28 @@ doubled_quotes <- function(d, bytes, dec) {
   pairs != empty
 }
 
-# Scopus CSV: the ids and full names of the authors.
+# Scopus CSV: the ids and full names of the authors.  AF, AU_ID and the
+# column of full names are marked as in normal form where the reading of
+# the full names proves it (see full_name_ids()); the cleaned full names
+# then take the place of the column.
 scopus_csv_works <- function(d, call = parent.frame()) {
   if (!any(c("Author full names", "Author(s) ID") %in% names(d))) return(d)
-  ids <- scopus_author_ids(d[intersect(names(d), c("Author full names", "Author(s) ID"))],
-                           ";", call = call)
-  d$AF <- ids$AF
-  d$AU_ID <- ids$AU_ID
+  cols <- d[intersect(names(d), c("Author full names", "Author(s) ID"))]
+  if (!("Author full names" %in% names(cols))) {
+    ids <- scopus_author_ids(cols, ";", call = call)
+    d$AF <- ids$AF
+    d$AU_ID <- ids$AU_ID
+    return(d)
+  }
+  got <- full_name_ids(cols, match("Author full names", names(cols)),
+                       match("Author(s) ID", names(cols)), ";")
+  d$AF <- got$AF
+  d$AU_ID <- got$AU_ID
+  normal <- c("AF", "AU_ID")[got$normal[c("AF", "AU_ID")]]
+  if (got$normal[["full"]]) {
+    d[["Author full names"]] <- got$cleaned
+    normal <- c(normal, "Author full names")
+  }
+  if (length(normal)) d <- mark_normal(d, normal)
   d
 }

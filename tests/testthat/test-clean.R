@@ -204,6 +204,34 @@ test_that("the elements of a messy column equal a plain-R reading of each cell",
   expect_identical(cut$el, c("a", "b", "", "", "", "", "\u00e9t\u00e9", "x", "", "y", "z"))
 })
 
+test_that("strings are grouped the same way for few and for many", {
+  # the two ways of grouping (chosen by size) give the distinct strings in
+  # the order they first occur and each string's number among them
+  set.seed(29)
+  el <- sample(c(sprintf("A%d", 1:300), "Jos\u00e9", "", NA), 5000, TRUE)
+  for (many in c(0, 1e9)) {
+    g <- ZARVO:::group_strings(el, many = many)
+    expect_identical(g$distinct, unique(el))
+    expect_identical(g$code, match(el, g$distinct))
+  }
+  expect_identical(ZARVO:::group_strings(character(0)),
+                   list(distinct = character(0), code = integer(0)))
+  # the same text under two marks may be one value or two, and the
+  # elements of a field are the same either way
+  lat <- iconv("Jos\u00e9", "UTF-8", "latin1")
+  el[sample(5000, 50)] <- lat
+  for (many in c(0, 1e9)) {
+    g <- ZARVO:::group_strings(el, many = many)
+    expect_identical(g$distinct[g$code], el)
+  }
+  native <- enc2native("Jos\u00e9 M")
+  Encoding(native) <- "unknown"
+  el[sample(5000, 50)] <- native
+  cells <- vapply(1:2000, function(i) paste(sample(el, 3), collapse = "; "), "")
+  for (sep in c(";", " and ")) expect_identical(ZARVO:::split_field(cells, sep, "AU", many = 0),
+                                                ZARVO:::split_field(cells, sep, "AU"))
+})
+
 test_that("trimming does not depend on the other cells; single fields are never split", {
   # elements differing only by white space are one unit, with or without a
   # separator elsewhere in the column

@@ -55,6 +55,45 @@ test_that("Scopus full names give the names and ids that reading each element gi
   expect_identical(Encoding(got$AF[which(many == cells[1])[1]]), "UTF-8")
 })
 
+test_that("full names proved in normal form come out of the cleaning as they are", {
+  # random columns of "Author full names": whatever full_name_ids() says is
+  # in normal form (AF, AU_ID, the cleaned column) must come out of
+  # normalise_works() unchanged and without a note; the columns are the
+  # same as scopus_author_ids() gives; and clean columns are proved so
+  good <- c("Smith, John (57001)", "Dup\u00f3nt, Ana\u00efs (57002)", "Lee, K. (9)",
+            "A (b) c (5)", "A [x] (3)", "[Anonymous] (4)", "Nana (6)", "A(7)")
+  bad <- c("na (1)", "A (1);B (2)", "A (1); ; B (2)", " A (1) ", "A  (1)", "A ( 7 )", "Anonymous",
+           "A (1) ;B (2)", "A\u00a0(2)", "A (1)\tB (2)", "", "A (n/a)", "na", "A (1);",
+           iconv("M\u00fcller, H (8)", "UTF-8", "latin1"), "caf\xe9 (9)", "A ()")
+  set.seed(17)
+  said <- c(AF = 0, AU_ID = 0, full = 0)
+  for (case in 1:120) {
+    pool <- if (case %% 3 == 0) good else c(good, sample(bad, 2))
+    n <- sample(c(3, 40), 1)
+    v <- vapply(seq_len(n), function(i) paste(sample(pool, sample(1:3, 1), TRUE), collapse = "; "), "")
+    v[sample(n, sample(0:2, 1))] <- NA
+    d <- data.frame(`Author full names` = v, `Author(s) ID` = "1; 2", check.names = FALSE)
+    got <- ZARVO:::full_name_ids(d, 1L, 2L, ";")
+    ref <- ZARVO:::scopus_author_ids(d, ";")
+    expect_identical(got$AF, ref$AF)
+    expect_identical(got$AU_ID, ref$AU_ID)
+    cols <- list(AF = got$AF, AU_ID = got$AU_ID, full = got$cleaned)
+    names(cols)[3] <- "Author full names"
+    for (k in names(got$normal)[got$normal]) {
+      said[[k]] <- said[[k]] + 1
+      col <- if (k == "full") "Author full names" else k
+      raw <- if (k == "full") d[[1]] else cols[[k]]
+      notes <- ZARVO:::new_notes()
+      out <- ZARVO:::normalise_works(setNames(data.frame(raw), col), ";", notes)[[1]]
+      expect_identical(out, cols[[if (k == "full") 3 else k]], info = toString(v))
+      expect_identical(ls(notes), character(0), info = toString(v))
+    }
+    if (case %% 3 == 0) expect_true(got$normal[["full"]] && got$normal[["AU_ID"]], info = toString(v))
+  }
+  # the proofs hold in some cases and fail in others
+  expect_true(all(said > 20 & said < 110))
+})
+
 test_that("a column of empty cells is missing values, its attributes kept", {
   v <- c(a = "", b = NA, c = "")
   expect_identical(ZARVO:::clean_text(v, "X"), c(a = NA_character_, b = NA, c = NA))
