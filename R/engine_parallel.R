@@ -196,29 +196,35 @@ claim_loop <- function(dir, n, compute) {
 collect_claims <- function(dir, n, poll, rows = NULL) {
   path <- function(what, j) file.path(dir, paste0(what, j))
   got <- vector("list", n)
-  tab <- NULL
-  # element j, once it is there: a table is copied into its rows of `tab`
-  # (allocated from the first one; the columns change in place), and only
-  # its conditions are kept
+  # the columns of the table, allocated from the first one, and each
+  # table's first row in them
+  cols <- proto <- NULL
+  off <- cumsum(rows) - rows
+  # element j, once it is there: a table is copied into its rows of `cols`
+  # (the columns change in place), and only its conditions are kept
   take <- function(j, r) {
     v <- r$value
     if (!is.null(rows) && is.data.frame(v)) {
       if (nrow(v) != rows[j])
         stop(sprintf("parallel = TRUE: share %d gave %d rows instead of %d", j, nrow(v), rows[j]),
              call. = FALSE)
-      if (is.null(tab)) {
-        tab <<- list(proto = lapply(v, function(col) col[0L]), off = cumsum(rows) - rows,
-                     cols = lapply(v, function(col) vector(typeof(col), sum(rows))))
+      if (is.null(cols)) {
+        proto <<- lapply(v, function(col) col[0L])
+        cols <<- lapply(v, function(col) vector(typeof(col), sum(rows)))
       }
-      i <- tab$off[j] + seq_len(rows[j])
-      for (k in seq_along(v)) tab$cols[[k]][i] <<- unclass(v[[k]])
+      i <- off[j] + seq_len(rows[j])
+      for (k in seq_along(v)) cols[[k]][i] <<- unclass(v[[k]])
       r$value <- NULL
     }
     got[[j]] <<- r
   }
   read_ready <- function() {
     for (j in which(vapply(got, is.null, NA))) {
-      if (file.exists(path("v", j))) take(j, unstash(structure(path("v", j), class = "zarvo_stash")))
+      # (each file removed once read, while the others are computed)
+      if (file.exists(path("v", j))) {
+        take(j, unstash(structure(path("v", j), class = "zarvo_stash")))
+        unlink(path("v", j))
+      }
     }
   }
   repeat {
@@ -241,58 +247,88 @@ collect_claims <- function(dir, n, poll, rows = NULL) {
     got[j] <- list(r$value)
   }
   if (is.null(rows)) return(got)
-  cols <- tab$cols
-  for (k in seq_along(cols)) attributes(cols[[k]]) <- attributes(tab$proto[[k]])
-  structure(cols, class = "data.frame", row.names = .set_row_names(sum(rows)))
+  # (the columns are referenced from here alone: they take their
+  # attributes in place)
+  for (k in seq_along(cols)) attributes(cols[[k]]) <- attributes(proto[[k]])
+  attr(cols, "row.names") <- .set_row_names(sum(rows))
+  class(cols) <- "data.frame"
+  cols
 }
 
 # lapply(X, FUN) on `workers` forked processes that claim the elements
 # (claim_loop()); `rows` as for collect_claims().  The workers are forked
 # as a tree: this process forks a few, and each of those forks some of the
 # others before it starts to work, since a fork copies the page tables of
-# a large process (about 0.03 s from one of 0.8 GB) and forks made one
+# a large process (about 0.02 s from one of 0.7 GB) and forks made one
 # after another would start the last worker long after the first.  A
 # worker ends after the ones it forked, and gives their results with its
-# own.
+# own.  Each worker leaves its process id in the folder until the process
+# that forked it has collected it, so that a call stopped early can end the
+# whole tree (end_workers()).
 forked_lapply <- function(X, FUN, workers, rows = NULL) {
   n <- length(X)
   dir <- share_folder()
   on.exit(unlink(dir, recursive = TRUE), add = TRUE)
+  halt <- file.path(dir, "halt")
+  id_file <- function(pid) file.path(dir, paste0("p", pid))
   fork <- function(expr) parallel::mcparallel(expr, mc.set.seed = FALSE)
   # a worker that stands for m workers: itself and those it forks
   worker <- function(m) {
+    file.create(id_file(Sys.getpid()))
     kids <- list()
-    while (m > 1L) {
+    while (m > 1L && !file.exists(halt)) {
       h <- m %/% 2L
       kids[[length(kids) + 1L]] <- fork(worker(h))
       m <- m - h
     }
     inline <- claim_loop(dir, n, function(j) FUN(X[[j]]))
     for (k in suppressWarnings(parallel::mccollect(kids))) if (is.list(k)) inline <- c(inline, k)
+    # (the ids of the workers collected, which have ended)
+    unlink(id_file(vapply(kids, function(k) k$pid, 0L)))
     inline
   }
   jobs <- list()
+  # stopped early (an error or an interrupt): end the workers still running
+  on.exit(if (length(jobs)) end_workers(jobs, dir), add = TRUE, after = FALSE)
   m <- max(1L, min(workers, n))
   while (m > 0L) {
     h <- (m + 1L) %/% 2L
     jobs[[length(jobs) + 1L]] <- fork(worker(h))
     m <- m - h
   }
-  on.exit({
-    # stopped early (an error or an interrupt): end the workers still running
-    if (length(jobs)) {
-      tools::pskill(vapply(jobs, function(j) j$pid, 0L))
-      suppressWarnings(parallel::mccollect(jobs, wait = TRUE))
-    }
-  }, add = TRUE, after = FALSE)
   poll <- function() {
     # (a worker that died is found by the element it left without a result)
     ended <- suppressWarnings(parallel::mccollect(jobs, wait = FALSE, timeout = 0.01))
-    if (!is.null(ended))
+    if (!is.null(ended)) {
       jobs <<- jobs[!vapply(jobs, function(j) as.character(j$pid) %in% names(ended), NA)]
+      unlink(id_file(names(ended)))
+    }
     list(ended = ended, running = length(jobs) > 0L)
   }
   collect_claims(dir, n, poll, rows)
+}
+
+# Ends the forked workers of forked_lapply() still running: `jobs` the ones
+# this process forked, `dir` their folder.  The workers those forked in
+# turn hold the pipes of `jobs` open too, and once their parent is gone
+# they would wait for ever to be collected, so every worker whose id is in
+# the folder is ended, until the pipes of `jobs` close (or ten seconds have
+# passed).  No share is claimed and no worker forked once "halt" is there.
+end_workers <- function(jobs, dir) {
+  dir.create(file.path(dir, "halt"), showWarnings = FALSE)
+  pid <- function(j) j$pid
+  # each process once: the id of one that has ended may be taken again
+  ended_ids <- integer(0)
+  for (i in seq_len(200L)) {
+    ids <- as.integer(substring(list.files(dir, pattern = "^p[0-9]+$"), 2L))
+    ids <- setdiff(c(vapply(jobs, pid, 0L), ids), ended_ids)
+    tools::pskill(ids, tools::SIGKILL)
+    ended_ids <- c(ended_ids, ids)
+    ended <- suppressWarnings(parallel::mccollect(jobs, wait = FALSE, timeout = 0.05))
+    if (!is.null(ended)) jobs <- jobs[!as.character(vapply(jobs, pid, 0L)) %in% names(ended)]
+    if (!length(jobs)) break
+  }
+  invisible()
 }
 
 # The shares of impact_partitioned() on the local processes of a

@@ -93,6 +93,50 @@ test_that("forked tables of known sizes come back as one table in the order of t
                "share 2 gave 1 rows instead of 2", fixed = TRUE)
 })
 
+test_that("a call stopped while a tree of forked workers runs ends every worker", {
+  skip_if_no_fork()
+  skip_if_not(dir.exists("/proc/self"), "process states are read from /proc")
+  forked_lapply <- ZARVO:::forked_lapply
+  seen <- tempfile()
+  dir.create(seen)
+  on.exit(unlink(seen, recursive = TRUE), add = TRUE)
+  # each element leaves its process id; element 1 gives a table of the
+  # wrong size (an error of the calling process) once workers forked by
+  # other workers are busy with theirs
+  f <- function(j) {
+    file.create(file.path(seen, Sys.getpid()))
+    if (j == 1) {
+      waited <- 0
+      while (length(list.files(seen)) < 6 && waited < 20) {
+        Sys.sleep(0.02)
+        waited <- waited + 0.02
+      }
+      return(data.frame(v = 1))
+    }
+    Sys.sleep(0.5)
+    data.frame(v = 1:2)
+  }
+  # in a process of its own, so that a call that does not come back fails
+  # the test instead of holding the suite
+  job <- parallel::mcparallel(tryCatch(forked_lapply(1:16, f, workers = 8, rows = rep(2, 16)),
+                                       error = conditionMessage))
+  got <- parallel::mccollect(job, wait = FALSE, timeout = 60)
+  if (is.null(got)) tools::pskill(job$pid, tools::SIGKILL)
+  expect_identical(unname(got), list("parallel = TRUE: share 1 gave 1 rows instead of 2"))
+  pids <- as.integer(list.files(seen))
+  expect_gte(length(pids), 6L)
+  # no worker is left running (an ended process may stay a zombie)
+  state <- vapply(pids, function(p) {
+    stat <- tryCatch(readLines(file.path("/proc", p, "stat"), warn = FALSE),
+                     condition = function(e) "")
+    sub("^[0-9]+ \\(.*\\) (.).*", "\\1", stat)
+  }, "")
+  left <- !state %in% c("", "Z", "X")
+  expect_false(any(left), label = paste(pids, state, collapse = " "))
+  # (those left would hold the output of the test run open)
+  tools::pskill(pids[left], tools::SIGKILL)
+})
+
 test_that("the shares of a key count every item once, in ranges that follow the key", {
   key_shares <- ZARVO:::key_shares
   keys <- list(codes = c(3L, 1L, NA, 3L, 2L, 7L, 7L, 1L), offset = c(-2L, 5L, 5L, NA, 0L),
