@@ -50,10 +50,6 @@ is_multi_field <- function(name, sep) {
   !is.null(sep)
 }
 
-# data.table's methods (duplicated() of a table of pairs) work on this
-# package's tables without importing the whole namespace.
-.datatable.aware <- TRUE
-
 # The notes of one call: per kind of change, the columns it touched with
 # a count and a few examples (values or rows).
 new_notes <- function() new.env(parent = emptyenv())
@@ -406,10 +402,14 @@ split_cells <- function(v, sep, mend = FALSE, chunk = 2^30) {
     }
     stringi::stri_split_fixed(s, sep)[[1L]]
   }
-  lens <- stringi::stri_count_fixed(v, sep) + 1L
-  bytes <- cumsum(as.double(nchar(v, "bytes")) + 1)
-  el <- if (bytes[length(bytes)] <= chunk) cut(v)
-        else unlist(lapply(split(v, bytes %/% chunk), cut), use.names = FALSE)
+  lens <- collapse::setop(stringi::stri_count_fixed(v, sep), "+", 1L)
+  # (the joined text is first bounded by its longest cell)
+  bytes <- nchar(v, "bytes")
+  el <- if (length(v) * (max(bytes) + 1) <= chunk) cut(v) else {
+    bytes <- cumsum(as.double(bytes) + 1)
+    if (bytes[length(bytes)] <= chunk) cut(v)
+    else unlist(lapply(split(v, bytes %/% chunk), cut), use.names = FALSE)
+  }
   list(el = el, lens = lens, mended = mend)
 }
 

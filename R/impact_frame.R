@@ -115,7 +115,26 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
                                 if (dropped == 1L) "" else "s", paste(by, collapse = " or ")))
   say_notes(notes)
 
-  if (counts) n_auth <- NULL
+  if (counts) {
+    n_auth <- NULL
+    # columns of counts alone read no years: the message on the items
+    # published after `now` is made here, from one year per item (each
+    # counted once per row), after the checks that impact() makes before
+    # it, and the years are not spread over the rows
+    if (!is.null(y)) {
+      check_p(p, call = call)
+      check_flag(na.rm, "na.rm", call = call)
+      check_flag(parallel, "parallel", call = call)
+      now <- check_now(now, call = call)
+      # (the age falls as the year grows, so the latest year tells whether
+      # any item is late)
+      if (now - suppressWarnings(max(y, na.rm = TRUE)) + 1 < 1) {
+        age <- now - y + 1
+        note_late_items(sum(rows[!is.na(age) & age < 1 & !is.na(x)]), now)
+      }
+      y <- NULL
+    }
+  }
   share <- if (counting == "fractional") 1 / rows[item] else NULL
   cites <- as.double(x[item])
   if (!is.null(share)) cites <- cites * share
@@ -179,6 +198,12 @@ check_frame_columns <- function(data, named, call = parent.frame()) {
 # Stops on an infinite or negative count of the column `column`, naming the
 # row of the table that holds it.
 check_frame_counts <- function(x, column, call = parent.frame()) {
+  # the extremes first, by the primitives: a column without a fault is read
+  # twice and not copied (with every count missing they are Inf and -Inf)
+  if (!length(x)) return(invisible())
+  lo <- suppressWarnings(min(x, na.rm = TRUE))
+  hi <- suppressWarnings(max(x, na.rm = TRUE))
+  if (!(lo < 0 || hi == Inf)) return(invisible())
   inf <- which(is.infinite(x))
   neg <- if (!length(inf)) which(!is.na(x) & x < 0)
   i <- c(inf, neg)[1L]

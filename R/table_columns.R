@@ -39,15 +39,19 @@ field_elements <- function(v, sep, name, notes = NULL, value = TRUE) {
   item <- el$item
   code <- el$code
   # the repeats (when an item has two elements or more), by one grouping
-  # pass of data.table over the pairs of numbers (item, element)
+  # pass over the pairs (item, element): the first element of each pair is
+  # where its group starts, and as the groups are numbered in the order they
+  # first occur, those places come in increasing order
   if (length(item) > sum(tabulate(item, nbins = el$n) > 0L)) {
-    pairs <- list(item = item, code = code)
-    data.table::setDT(pairs)
-    drop <- which(duplicated(pairs))
-    if (length(drop)) {
-      item <- item[-drop]
-      code <- code[-drop]
-      el$pos <- el$pos[-drop]
+    # (one number per pair where it is exact, added to in place)
+    nl <- length(el$levels) + 1
+    key <- if (el$n * nl < 2^52) collapse::setop(item * nl, "+", code) else list(item, code)
+    first <- attr(collapse::group(key, starts = TRUE), "starts")
+    rm(key)
+    if (length(first) < length(item)) {
+      item <- item[first]
+      code <- code[first]
+      el$pos <- el$pos[first]
     }
   }
   list(item = item, value = if (value) el$levels[code], pos = el$pos, code = code,
