@@ -402,7 +402,7 @@ split_cells <- function(v, sep, mend = FALSE, chunk = 2^30) {
     }
     stringi::stri_split_fixed(s, sep)[[1L]]
   }
-  lens <- collapse::setop(stringi::stri_count_fixed(v, sep), "+", 1L)
+  lens <- stringi::stri_count_fixed(v, sep) + 1L
   # (the joined text is first bounded by its longest cell)
   bytes <- nchar(v, "bytes")
   el <- if (length(v) * (max(bytes) + 1) <= chunk) cut(v) else {

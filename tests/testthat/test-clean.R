@@ -180,10 +180,13 @@ test_that("the elements of a messy column equal a plain-R reading of each cell",
     lat <- au
     lat[1:500] <- iconv(au[1:500], "UTF-8", "latin1")
     nosep <- vapply(strsplit(au, sep, fixed = TRUE), `[`, "", 1L)
-    for (cs in list(list("plain", au), list("Latin-1", lat), list("factor", factor(au)),
-                    list("no separator", nosep))) {
+    # (many = 0: the groupings that millions of elements take)
+    for (cs in list(list("plain", au, 5e5), list("Latin-1", lat, 5e5),
+                    list("factor", factor(au), 5e5), list("no separator", nosep, 5e5),
+                    list("plain, as for millions", au, 0),
+                    list("Latin-1, as for millions", lat, 0))) {
       info <- paste(encodeString(sep, quote = "\""), cs[[1]])
-      el <- ZARVO:::field_elements(cs[[2]], sep, "AU")
+      el <- ZARVO:::field_elements(cs[[2]], sep, "AU", many = cs[[3]])
       want <- reference(as.character(cs[[2]]), sep)
       expect_identical(el$item, want$item, info = info)
       expect_identical(el$value, enc2utf8(want$value), info = info)
