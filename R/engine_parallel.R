@@ -48,10 +48,11 @@ impact_partitioned <- function(x, cols, age, authors, want, p, na.rm, call = par
   # share each, or two each of large tables, as they become free, so that
   # the first ones start while the later shares are cut (each share costs a
   # future, about 0.03 s).
-  claims <- forked || inherits(future::plan("next"), "multisession")
+  local <- !forked && inherits(future::plan("next"), "multisession")
+  claims <- forked || local
   per_worker <- getOption("zarvo.parallel_shares")
   splits <- if (!is.null(per_worker)) equal_shares(workers * per_worker)
-            else if (claims) shrinking_shares(workers)
+            else if (claims) shrinking_shares(workers, local)
             else equal_shares(workers * if (length(x) < 1e6 * workers) 1 else 2)
   sh <- key_shares(key, splits)
   rm(key)
@@ -74,7 +75,7 @@ impact_partitioned <- function(x, cols, age, authors, want, p, na.rm, call = par
                           rows = rows)
     return(if (is.null(rows)) bind_tables(tabs) else tabs)
   }
-  if (inherits(future::plan("next"), "multisession")) {
+  if (local) {
     # workers on this machine: shares and tables go through files, which
     # are written and read several times faster than the connections
     tabs <- local_shares(share, length(ends), workers, want, p, na.rm, at, main, rows)
@@ -408,11 +409,18 @@ range_key <- function(v) {
 
 # Where the shares begin, as fractions of the items: k equal shares, or
 # for w workers that claim shares as they become free, shares that shrink
-# as the table is consumed (w shares of the first half, w of the next
-# quarter, 2w of the last quarter), so that the last ones are small.
+# as the table is consumed, so that the last ones are small.  Forked
+# workers pay for the memory of their largest share in page faults, as
+# each starts with a fresh heap: w shares of the first half, w of the next
+# quarter, 2w of the last quarter.  A local process waits for its first
+# share to be written to a file, and these are written one after another:
+# smaller first shares start the last of them sooner, and its heap stays
+# from call to call, so that more shares cost it little: three rounds of
+# w shares of a quarter each, then 2w of the last quarter.
 equal_shares <- function(k) (seq_len(k) - 1) / k
-shrinking_shares <- function(w) {
-  c(0, cumsum(rep(c(1 / 2, 1 / 4, 1 / 8, 1 / 8) / w, each = w)))[seq_len(4 * w)]
+shrinking_shares <- function(w, local = FALSE) {
+  parts <- if (local) c(1 / 4, 1 / 4, 1 / 4, 1 / 8, 1 / 8) else c(1 / 2, 1 / 4, 1 / 8, 1 / 8)
+  c(0, cumsum(rep(parts / w, each = w)))[seq_len(length(parts) * w)]
 }
 
 # The cut values that split the items into shares by ranges of key, the
