@@ -76,7 +76,7 @@ note("full impact(), 10^6 records, one core", "release 0.1.0, same data", t_new,
 # (bench/BASELINE), its processes alternating with this checkout's.
 baseline <- Sys.getenv("ZARVO_BASELINE", trimws(readLines("bench/BASELINE", n = 1L)))
 base_lib <- file.path(outdir, paste0("lib-", baseline))
-pairs <- as.integer(Sys.getenv("ZARVO_BENCH_PAIRS", "5"))
+pairs <- as.integer(Sys.getenv("ZARVO_BENCH_PAIRS", "7"))
 par_code <- function(w, how = "multisession", records = 1e6, indices = "NULL", n = pairs)
   sprintf(paste0(
     "suppressPackageStartupMessages(library(ZARVO)); d <- readRDS('%s'); ",
@@ -88,7 +88,7 @@ par_code <- function(w, how = "multisession", records = 1e6, indices = "NULL", n
     "gc(); ts[i] <- system.time(a <- impact(d$x, by = d$by, indices = %s))[['elapsed']]; ",
     "gc(); tp[i] <- system.time(b <- impact(d$x, by = d$by, indices = %s, ",
     "parallel = TRUE))[['elapsed']]; stopifnot(identical(a, b)) }; ",
-    "cat(median(ts), median(tp), median(ts / tp), l0, ld(), '\\n')"),
+    "cat(median(ts), median(tp), median(ts / tp), l0, ld(), min(ts / tp), max(ts / tp), '\\n')"),
     data_file, records, records, how, w, n, indices, indices)
 pair <- function(code, lib = .libPaths()[1]) {
   out <- system2(file.path(R.home("bin"), "Rscript"), c("-e", shQuote(code)), stdout = TRUE,
@@ -104,7 +104,8 @@ if (requireNamespace("future.apply", quietly = TRUE)) {
     note(sprintf("full impact(parallel = TRUE), 10^6 records, %d %s workers (%s)", cfg[[1]],
                  cfg[[2]], load_text(t2)), "serial, same process (speedup = 1 / ratio)",
          t2[2], t2[1])
-    note(sprintf("  speedup, median of %d pairs", pairs), "4x (the target)", t2[3], 4, "x")
+    note(sprintf("  speedup, median of %d pairs (%.2f to %.2f)", pairs, t2[6], t2[7]),
+         "4x (the target)", t2[3], 4, "x")
     if (cfg[[1]] == 8L) {
       t0 <- pair(par_code(8L, cfg[[2]]), base_lib)
       note(sprintf("  speedup, release %s, same script (%s)", baseline, load_text(t0)),
