@@ -475,16 +475,22 @@ clean_number <- function(v, name, what, notes = NULL, blank_zero = NULL, call = 
 # Every column of a works table normalised: text cleaned, placeholders of
 # the unit fields as NA, numbers stored as text in the known count and year
 # columns read as numbers.  Multi-valued fields are rewritten with their
-# elements cleaned and joined by `sep`.  The columns named in `normal` are
-# known to be in that form already (see normal_cells()) and kept as they are.
-normalise_works <- function(d, sep = ";", notes = NULL, call = parent.frame(), normal = NULL) {
+# elements cleaned and joined by `sep`.  The text columns named in `normal`
+# are known to be in that form already (see R/normal_form.R) and kept as
+# they are; `except` names text columns of which only some rows,
+# `except[[name]]`, may need cleaning (the others known to be in normal
+# form).  Counts and years are read as numbers all the same; `numbers` names
+# those that a reader read as numbers from their text (a note says so, as
+# for text read here).
+normalise_works <- function(d, sep = ";", notes = NULL, call = parent.frame(), normal = NULL,
+                            except = NULL, numbers = NULL) {
   # columns of empty cells (exports have many) all become one column of NA
   none <- NULL
   for (j in seq_along(d)) {
     name <- names(d)[j]
-    if (name %in% normal) next
     v <- d[[j]]
     k <- field_key(name)
+    if (name %in% numbers && is.numeric(v) && !all(is.na(v))) note(notes, "number", name)
     if (k %in% field_key(c(frame_columns$citations, "Z9", "Times cited", "Citing Works Count"))) {
       d[[j]] <- clean_number(v, name, "citations", notes, call = call)
     } else if (k %in% field_key(c(frame_columns$years, "PubYear", "Publication Year"))) {
@@ -492,12 +498,21 @@ normalise_works <- function(d, sep = ";", notes = NULL, call = parent.frame(), n
     } else if (is.character(v) && length(v) && is.null(attributes(v)) && all_empty(v)) {
       d[[j]] <- none %||% (none <- rep(NA_character_, length(v)))
     } else if (is.character(v) || is.factor(v)) {
+      if (name %in% normal) next
+      # only the rows of except[[name]] (when given) may need it
+      rows <- if (is.character(v)) except[[name]]
+      w <- if (is.null(rows)) v else v[rows]
       if (k %in% multi_fields) {
-        d[[j]] <- rejoin_field(v, sep, name, notes, aligned = k %in% aligned_fields)
+        w <- rejoin_field(w, sep, name, notes, aligned = k %in% aligned_fields)
       } else {
-        v <- clean_text(v, name, notes)
-        d[[j]] <- if (k %in% single_fields) drop_placeholders(v, name, notes) else v
+        w <- clean_text(w, name, notes)
+        if (k %in% single_fields) w <- drop_placeholders(w, name, notes)
       }
+      if (!is.null(rows)) {
+        v[rows] <- w
+        w <- v
+      }
+      d[[j]] <- w
     }
   }
   d

@@ -28,10 +28,16 @@ address_fields <- function(d) {
   parts <- address_parts(el$levels)
   cols <- list(AU_UN = parts$inst, AU_CO = parts$country)
   cols <- cols[!(names(cols) %in% names(d))]
-  normal <- names(cols)[vapply(cols, normal_elements, TRUE)]
+  # the items with an element that the cleaning would change
+  unproven <- lapply(cols, function(v) {
+    bad <- !normal_each(v)
+    sort(unique(el$item[bad[el$code]]))
+  })
   cols <- join_codes(cols, el$code, el$item, nrow(d))
-  for (k in names(cols)) d[[k]] <- cols[[k]]
-  if (length(normal)) d <- mark_normal(d, normal)
+  for (k in names(cols)) {
+    d[[k]] <- cols[[k]]
+    d <- mark_normal_rows(d, k, unproven[[k]])
+  }
   d
 }
 

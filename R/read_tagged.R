@@ -182,9 +182,9 @@ ris_lines <- function(txt, multi) {
 # NULL for any other text.
 ris_bytes <- function(bytes, multi, tags) {
   if (!length(bytes)) return(NULL)
-  counts <- byte_counts(bytes)
-  if (holds_bytes(bytes, odd_breaks, counts)) return(NULL)
-  ln <- byte_lines(bytes, counts[13L] > 0L)
+  ascii <- stringi::stri_enc_isascii(bytes)
+  if (holds_bytes(bytes, odd_breaks, ascii)) return(NULL)
+  ln <- byte_lines(bytes)
   if (is.null(ln)) return(NULL)
   s <- ln$start
   e <- ln$end
@@ -210,7 +210,7 @@ ris_bytes <- function(bytes, multi, tags) {
   vs <- skip_spaces(bytes, from, e)
   from <- NULL
   ve <- skip_spaces(bytes, e, vs, -1L)
-  if (any(counts[c(0xc2, 0xe1, 0xe2, 0xe3)] > 0L)) {
+  if (!ascii) {
     has <- vs <= ve
     if (any_wide_space(bytes, vs[has]) || any_wide_space(bytes, ve[has], -1L)) return(NULL)
   }
@@ -274,30 +274,17 @@ text_bytes <- function(x) {
 }
 
 # Whether some byte sequence of `patterns` (hexadecimal strings such as
-# "c285") occurs in the raw vector `bytes`; `counts` are its byte_counts().
-# A sequence is searched for only where its first byte occurs.
-holds_bytes <- function(bytes, patterns, counts = byte_counts(bytes)) {
+# "c285") occurs in the raw vector `bytes`: one search of the bytes per
+# sequence (each a plain scan for its bytes, which costs less than counting
+# every byte); sequences of more than one byte, which begin above 0x7F,
+# only where the text is not all ASCII (`ascii`).
+holds_bytes <- function(bytes, patterns, ascii = stringi::stri_enc_isascii(bytes)) {
   for (p in patterns) {
+    if (ascii && nchar(p) > 2L) next
     b <- strtoi(substring(p, seq(1L, nchar(p), 2L), seq(2L, nchar(p), 2L)), 16L)
-    if (!counts[b[1L]]) next
-    if (length(b) == 1L || length(grepRaw(as.raw(b), bytes, fixed = TRUE))) return(TRUE)
+    if (length(grepRaw(as.raw(b), bytes, fixed = TRUE))) return(TRUE)
   }
   FALSE
-}
-
-# How often each byte value 1 to 255 occurs in the raw vector `bytes`
-# (one pass, over parts of the bytes read from a connection: a part taken
-# by subscript costs more than the count).
-byte_counts <- function(bytes, chunk = 2^21) {
-  counts <- integer(255L)
-  con <- rawConnection(bytes)
-  on.exit(close(con))
-  repeat {
-    part <- readBin(con, "raw", n = chunk)
-    if (!length(part)) break
-    counts <- counts + tabulate(as.integer(part), 255L)
-  }
-  counts
 }
 
 # Line breaks other than "\n" and "\r\n", tabs and the byte 0x1f (which
@@ -398,9 +385,9 @@ join_pieces <- function(bytes, from, to, cell, glue) {
 # continuation's text, in the order of the file.
 wos_plain_bytes <- function(bytes, multi) {
   if (!length(bytes) || bytes[1L] %in% as.raw(c(10L, 32L))) return(NULL)
-  counts <- byte_counts(bytes)
-  if (holds_bytes(bytes, odd_breaks, counts)) return(NULL)
-  ln <- byte_lines(bytes, counts[13L] > 0L)
+  ascii <- stringi::stri_enc_isascii(bytes)
+  if (holds_bytes(bytes, odd_breaks, ascii)) return(NULL)
+  ln <- byte_lines(bytes)
   if (is.null(ln)) return(NULL)
   s <- ln$start
   e <- ln$end
@@ -441,8 +428,8 @@ wos_plain_bytes <- function(bytes, multi) {
   # a value that trimming would reach into a second line, or that begins
   # or ends with other white space, is left to the general reader
   if (any(!alone & vs > te) || any(ce[last_cont] < cs[last_cont])) return(NULL)
-  # (only where the text holds a first byte of such a character)
-  if (any(counts[c(0xc2, 0xe1, 0xe2, 0xe3)] > 0L)) {
+  # (only where the text is not all ASCII)
+  if (!ascii) {
     has <- vs <= ve
     if (any_wide_space(bytes, vs[has]) || any_wide_space(bytes, ve[has], -1L) ||
         any_wide_space(bytes, ce[last_cont], -1L))
@@ -464,11 +451,61 @@ wos_plain_bytes <- function(bytes, multi) {
   lut <- integer(32767L)
   lut[used] <- seq_along(used)
   col <- lut[code]
+  from <- from[keep]
+  to <- to[keep]
+  col <- col[own]
+  rec <- rec[own]
+  labels <- tag_names[match(used, codes)]
+  m <- max(rec, 0L)
+  # counts and years of digits alone are numbers read from their bytes
+  nums <- digit_cells(bytes, from, to, col, rec, m, labels, wos_number_tags)
+  if (!is.null(nums)) {
+    from <- from[-nums$pieces]
+    to <- to[-nums$pieces]
+    col <- col[-nums$pieces]
+    rec <- rec[-nums$pieces]
+  }
   # (each piece has room for its separator: the tag or the indent before it)
-  out <- cells_table(bytes, from[keep], to[keep], col[own], rec[own], max(rec, 0L),
-                     tag_names[match(used, codes)], multi, edit = list(C1 = drop_address_lists),
-                     room = FALSE)
-  as.data.frame(out, stringsAsFactors = FALSE, optional = TRUE)
+  out <- cells_table(bytes, from, to, col, rec, m, labels, multi,
+                     edit = list(C1 = drop_address_lists), room = FALSE)
+  for (k in names(nums$cols)) out[[k]] <- nums$cols[[k]]
+  d <- as.data.frame(out, stringsAsFactors = FALSE, optional = TRUE)
+  if (length(nums$cols)) attr(d, "number_columns") <- names(nums$cols)
+  d
+}
+
+# The tags of counts and years, which the cleaning reads as numbers.
+wos_number_tags <- c("TC", "Z9", "PY")
+
+# The cells of the columns `which` (of `labels`) read as numbers from their
+# pieces of text (as cells_table() takes them): list(cols = one number per
+# record of 1..m for each of those columns, NA where a record has no piece
+# or an empty one; pieces = the places of their pieces).  NULL unless every
+# such piece is empty or 1 to 9 digits and every cell has one piece, so
+# that each number is exact, and what as.numeric() makes of the text.
+digit_cells <- function(bytes, from, to, col, rec, m, labels, which) {
+  j <- match(which, labels)
+  j <- j[!is.na(j)]
+  if (!length(j)) return(NULL)
+  use <- which(col %in% j)
+  len <- pmax(to[use] - from[use] + 1L, 0L)
+  if (any(len > 9L) || anyDuplicated((col[use] - 1L) * m + rec[use])) return(NULL)
+  digit <- as.integer(bytes[sequence(len, from = from[use])]) - 48L
+  if (any(digit < 0L | digit > 9L)) return(NULL)
+  # each number as the sum of its digits by their powers of ten (sums of
+  # whole numbers below 2^53, so exact)
+  total <- c(0, cumsum(digit * 10^(rep.int(len, len) - sequence(len))))
+  ends <- cumsum(len)
+  value <- total[ends + 1L] - total[ends - len + 1L]
+  value[len == 0L] <- NA_real_
+  cols <- lapply(j, function(i) {
+    v <- rep(NA_real_, m)
+    at <- col[use] == i
+    v[rec[use][at]] <- value[at]
+    v
+  })
+  names(cols) <- labels[j]
+  list(cols = cols, pieces = use)
 }
 
 # The cells of pieces of text given in the order of the file, where the

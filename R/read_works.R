@@ -154,17 +154,24 @@ read_works <- function(path, format = NULL, types = NULL) {
       formats[i] <- r$format
     }
   }
+  # the columns that readers read as numbers from their text
+  numbers <- unique(unlist(lapply(pieces, attr, "number_columns"), use.names = FALSE))
+  for (i in seq_along(pieces)) attr(pieces[[i]], "number_columns") <- NULL
   # one piece (one file) as it is: binding would copy every column
   one <- length(pieces) == 1L && is.data.frame(pieces[[1L]]) &&
     !data.table::is.data.table(pieces[[1L]])
   d <- if (one) pieces[[1L]]
        else data.table::setDF(data.table::rbindlist(pieces, use.names = TRUE, fill = TRUE))
-  # the columns that the reader of a single file found in normal form
+  # the columns, and the rows of columns, that the reader of a single file
+  # found in normal form; rows are known by their places, so not once
+  # duplicates are left out
   normal <- attr(d, "normal_columns")
-  attr(d, "normal_columns") <- NULL
+  except <- attr(d, "normal_except")
+  attr(d, "normal_columns") <- attr(d, "normal_except") <- NULL
   n_read <- nrow(d)
   d <- drop_duplicate_works(d)
-  d <- normalise_works(d, ";", notes, normal = normal)
+  if (nrow(d) < n_read) except <- NULL
+  d <- normalise_works(d, ";", notes, normal = normal, except = except, numbers = numbers)
   keep <- keep_types(d, types, notes)
   if (!all(keep)) d <- d[keep, , drop = FALSE]
   row.names(d) <- NULL

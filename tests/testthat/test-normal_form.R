@@ -54,3 +54,39 @@ test_that("read_works() gives the same table whether or not the reader proved co
   # the attribute does not reach the user
   expect_null(attr(suppressMessages(read_works(f)), "normal_columns"))
 })
+
+test_that("each element is tested alone as all of them are together", {
+  bad <- c(" A", "A ", "A  B", "A\tB", "A\u00a0B", "[x]", "A;B", "na", "N/A", "")
+  good <- c("A", "\u00c9cole X", "Nana", "Anonymous X")
+  x <- c(good, bad, NA)
+  expect_identical(ZARVO:::normal_each(x), rep(c(TRUE, FALSE), c(length(good), length(bad) + 1L)))
+  for (i in seq_along(x)) expect_identical(ZARVO:::normal_elements(x[i]), ZARVO:::normal_each(x)[i])
+})
+
+test_that("only the rows the reader could not prove are cleaned, to the same table and notes", {
+  # Web of Science addresses whose institutions have faults: the rows of
+  # AU_UN with one are marked, and cleaning them alone gives what cleaning
+  # the whole table gives
+  set.seed(8)
+  insts <- c("Univ A", "Univ  B", "NOTREPORTED", "Univ \u00c9", "[Univ] C", "n/a", "Inst F",
+             "Univ G", "Univ H")
+  partial <- 0L
+  for (case in 1:20) {
+    recs <- unlist(lapply(1:8, function(i) {
+      c("PT J", paste0("AU X", i), paste0(c("C1 ", "   ", "   "), "[X] ", sample(insts, 3L, TRUE),
+                                         ", City, Land."), paste0("UT WOS:", i), "ER")
+    }))
+    d <- ZARVO:::read_wos_plain(enc2utf8(paste0(recs, "\n", collapse = "")))
+    except <- attr(d, "normal_except")
+    normal <- attr(d, "normal_columns")
+    attr(d, "normal_except") <- attr(d, "normal_columns") <- NULL
+    rows <- except$AU_UN
+    partial <- partial + (length(rows) > 0L && length(rows) < 8L)
+    n1 <- ZARVO:::new_notes()
+    n2 <- ZARVO:::new_notes()
+    expect_identical(ZARVO:::normalise_works(d, ";", n1, normal = normal, except = except),
+                     ZARVO:::normalise_works(d, ";", n2))
+    expect_identical(as.list(n1), as.list(n2))
+  }
+  expect_gt(partial, 5L)
+})

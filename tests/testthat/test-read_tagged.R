@@ -20,6 +20,16 @@ quirky_record <- function(ut, name = "Smith") {
 
 as_text <- function(lines, eol = "\n") enc2utf8(paste0(paste(lines, collapse = eol), eol))
 
+# The line reader's table with the count and year columns that the byte
+# reader read as numbers from their bytes (attribute "number_columns") read
+# by as.numeric(), as the cleaning reads their text.
+with_numbers <- function(slow, fast) {
+  cols <- attr(fast, "number_columns")
+  for (k in cols) slow[[k]] <- suppressWarnings(as.numeric(slow[[k]]))
+  if (length(cols)) attr(slow, "number_columns") <- cols
+  slow
+}
+
 test_that("the byte reader gives the general reader's table on texts of the usual form", {
   fixture_lines <- readLines(test_path("fixtures", "exports", "wos.txt"), encoding = "UTF-8")
   body <- c("FN Clarivate Analytics Web of Science", "VR 1.0", "XX before any record",
@@ -41,7 +51,7 @@ test_that("the byte reader gives the general reader's table on texts of the usua
     txt <- cases[[nm]]
     fast <- ZARVO:::wos_plain_bytes(charToRaw(txt), wos_multi)
     expect_false(is.null(fast), info = nm)
-    expect_identical(fast, ZARVO:::wos_plain_lines(txt, wos_multi), info = nm)
+    expect_identical(fast, with_numbers(ZARVO:::wos_plain_lines(txt, wos_multi), fast), info = nm)
   }
   apart <- ZARVO:::wos_plain_bytes(charToRaw(cases$apart), wos_multi)
   expect_identical(unlist(apart[c("TI", "AU")]), c(TI = "first second cont", AU = "Smith, J; Doe, A"))
@@ -105,11 +115,72 @@ test_that("cells gathered in the order of the file are the cells joined by cell"
   }
 })
 
-test_that("the bytes of a text are counted over parts as tabulate() counts them", {
-  x <- charToRaw(enc2utf8(paste0(strrep("PT J\r\nTI M\u00fcller\t\u2028\n", 5L), "ER")))
-  for (chunk in c(1, 7, 2^21))
-    expect_identical(ZARVO:::byte_counts(x, chunk), tabulate(as.integer(x), 255L), info = chunk)
-  expect_identical(ZARVO:::byte_counts(raw(0)), integer(255L))
+test_that("the byte sequences that send a text to the general reader are found", {
+  # each sequence at the start, inside and at the end of a text, ASCII or
+  # not; grepRaw() over the whole text is the reference
+  seqs <- c("0b", "0c", "09", "1f", "c285", "e280a8", "e280a9")
+  hex <- function(p) as.raw(strtoi(substring(p, seq(1L, nchar(p), 2L), seq(2L, nchar(p), 2L)), 16L))
+  for (base in c("PT J\nTI plain text\n", "PT J\nTI M\u00fcller \u2026\n")) {
+    b <- charToRaw(enc2utf8(base))
+    expect_false(ZARVO:::holds_bytes(b, seqs), info = base)
+    for (p in seqs) for (at in c(0L, 4L, length(b))) {
+      x <- append(b, hex(p), at)
+      info <- paste(p, at, base)
+      expect_true(ZARVO:::holds_bytes(x, seqs), info = info)
+      expect_identical(ZARVO:::holds_bytes(x, setdiff(seqs, p)),
+                       any(vapply(setdiff(seqs, p), function(q) length(grepRaw(hex(q), x)) > 0L,
+                                  TRUE)), info = info)
+    }
+  }
+  # a text all ASCII holds no sequence of several bytes, which are not looked for
+  expect_false(ZARVO:::holds_bytes(charToRaw("abc"), "c285", ascii = TRUE))
+  expect_false(ZARVO:::holds_bytes(raw(0), seqs))
+})
+
+test_that("counts and years of digits are read as numbers from their bytes, else left as text", {
+  rec <- function(tc, py = "PY 2019") c("PT J", "AU Smith, J", tc, py, "ER")
+  cases <- list(
+    digits = c(rec("TC 7"), rec("TC 0012", "PY"), rec("TC 999999999", "PY 1999  ")),
+    # a piece that is not 1 to 9 digits, or a count over two lines: every
+    # column of them stays text for the cleaning
+    long = c(rec("TC 7"), rec("TC 1234567890")),
+    sign = c(rec("TC 7"), rec("TC -3")),
+    point = c(rec("TC 7"), rec("TC 3.5")),
+    two_lines = c(rec("TC 7"), rec(c("TC 3", "   4"))),
+    twice = c(rec("TC 7"), c("PT J", "TC 3", "TC 4", "ER")))
+  for (nm in names(cases)) {
+    txt <- as_text(cases[[nm]])
+    fast <- ZARVO:::wos_plain_bytes(charToRaw(txt), wos_multi)
+    expect_identical(fast, with_numbers(ZARVO:::wos_plain_lines(txt, wos_multi), fast), info = nm)
+    expect_identical(is.numeric(fast$TC), nm == "digits", info = nm)
+  }
+  fast <- ZARVO:::wos_plain_bytes(charToRaw(as_text(cases$digits)), wos_multi)
+  expect_identical(fast$TC, c(7, 12, 999999999))
+  expect_identical(fast$PY, c(2019, NA, 1999))
+  expect_identical(attr(fast, "number_columns"), c("TC", "PY"))
+  # read_works() says so as for numbers read from text, and the attribute
+  # does not reach the user
+  said <- function(files) {
+    msgs <- character(0)
+    M <- withCallingHandlers(read_works(files), message = function(m) {
+      msgs <<- c(msgs, conditionMessage(m))
+      invokeRestart("muffleMessage")
+    })
+    list(M = M, notes = grep("^numbers", unlist(strsplit(msgs, "\n")), value = TRUE))
+  }
+  f <- tempfile(fileext = ".txt")
+  writeLines(cases$digits, f)
+  one <- said(f)
+  expect_identical(one$notes, "numbers stored as text read as numbers: TC, PY")
+  expect_identical(one$M$TC, c(7, 12, 999999999))
+  expect_null(attr(one$M, "number_columns"))
+  # with a second file read by the general reader (a tab in a title), the
+  # note and the numbers are those of the text read by the cleaning
+  g <- tempfile(fileext = ".txt")
+  writeLines(c("PT J", "AU Doe, A", "TI A\ttitle", "TC 5", "PY 2001", "UT WOS:2", "ER"), g)
+  both <- said(c(f, g))
+  expect_identical(both$notes, "numbers stored as text read as numbers: TC, PY")
+  expect_identical(both$M$TC, c(7, 12, 999999999, 5))
 })
 
 test_that("addresses lose their lists of authors in the text of all cells as in each cell", {
@@ -258,7 +329,7 @@ test_that("the byte readers agree with the line readers on randomly damaged text
     bytes <- charToRaw(txt)
     if (kind == "wos") {
       fast <- ZARVO:::wos_plain_bytes(bytes, wos_multi)
-      slow <- if (!is.null(fast)) ZARVO:::wos_plain_lines(txt, wos_multi)
+      slow <- if (!is.null(fast)) with_numbers(ZARVO:::wos_plain_lines(txt, wos_multi), fast)
     } else {
       fast <- if (kind == "ris") ZARVO:::ris_bytes(bytes, ris_multi, ZARVO:::ris_tags)
               else ZARVO:::bib_bytes(bytes, ZARVO:::bib_tags)
