@@ -111,7 +111,10 @@ odd_space <- paste0("[\\t-\\r]|\\xC2[\\x85\\xA0]|\\xE1\\x9A\\x80|",
 # need any of this are found first, by tests of the whole column that
 # allocate little (text_faults()); only those are cleaned, so a clean
 # column (most columns of an export) comes back as it is, not copied.
-clean_text <- function(v, name, notes = NULL) {
+# With `joined` (an environment), a column that comes back as it is leaves
+# there, as `text`, the joined form that its search made (see framed()),
+# for the searches of the caller.
+clean_text <- function(v, name, notes = NULL, joined = NULL) {
   if (is.factor(v)) v <- as.character(v)
   if (!is.character(v) || !length(v)) return(v)
   # a column of empty cells only (exports have many) has nothing to mend
@@ -119,9 +122,35 @@ clean_text <- function(v, name, notes = NULL) {
     v[] <- NA_character_
     return(v)
   }
-  at <- text_faults(v)
+  at <- by_value(v, function(w) text_faults(w, if (length(w) == length(v)) joined))
   if (length(at)) v[at] <- clean_strings(v[at], name, notes, at)
+  else if (!is.null(joined) && !is.null(joined$found)) joined$text <- joined$found
   v
+}
+
+# The places in v that `test` finds (a function of a character vector that
+# gives the places of the strings it finds, in increasing order), asked of
+# each distinct string once where v repeats a few values (by its first
+# thousand: document types, sources, years), else of v itself.  The
+# distinct strings are R's own, one per text, so that the test costs
+# little beside the hashing; finding none of them is finding none in v.
+# Strings of one text under several encoding marks count as one, so a
+# column that holds strings marked Latin-1 or as bytes (or native text in
+# a session that is not UTF-8), whose mark a test may look at, is tested
+# string by string.  A test is given v itself, or strings that are not
+# all of v's: length(w) == length(v) tells them apart.
+by_value <- function(v, test) {
+  n <- length(v)
+  if (n < 1000L || length(unique(v[seq_len(1000L)])) > 100L) return(test(v))
+  mark <- stringi::stri_enc_mark(v)
+  odd <- c("latin1", "bytes", if (!isTRUE(l10n_info()[["UTF-8"]])) "native")
+  if (any(data.table::chmatch(odd, mark, 0L) > 0L)) return(test(v))
+  u <- unique(v)
+  # all strings distinct: u is v
+  if (length(u) == n) return(test(v))
+  found <- test(u)
+  if (!length(found)) return(integer(0))
+  which(data.table::chmatch(v, u[found], 0L) > 0L)
 }
 
 # Whether every string of v is empty or missing (the first one tells
@@ -136,8 +165,8 @@ all_empty <- function(v)
 # hold other white space.  A column of short strings is first joined into
 # one string and searched once per fault (see ascii_faults()), and the
 # strings are tested one by one only for the faults that this finds.
-text_faults <- function(v) {
-  found <- ascii_faults(v)
+text_faults <- function(v, joined = NULL) {
+  found <- ascii_faults(v, joined)
   if (!length(found)) return(integer(0))
   wide <- NULL
   if (found[["wide"]]) {
@@ -172,11 +201,14 @@ text_faults <- function(v) {
 # meet, a string that holds \001), and then the strings are tested.  (A
 # string search costs little next to the setting up of a search per
 # string; joining pays for strings of up to some tens of bytes.)
-ascii_faults <- function(v) {
+# With `joined` (an environment), the joined string is kept there as
+# `found`.
+ascii_faults <- function(v, joined = NULL) {
   all <- c(ends = TRUE, double = TRUE, control = TRUE, empty = TRUE, wide = TRUE)
   if (!short_strings(v)) return(all)
   s <- framed(v)
   if (is.null(s)) return(all)
+  if (!is.null(joined)) joined$found <- s
   hit <- stringi::stri_detect_fixed(s, c(space_marks, "\001\001"))
   found <- c(ends = hit[1L] || hit[2L], double = hit[3L], control = any(hit[4:8]),
              empty = hit[9L], wide = !stringi::stri_enc_isascii(s))

@@ -139,6 +139,35 @@ test_that("a multi-valued column is rejoined where a cell needs it, as each cell
   expect_identical(ZARVO:::rejoin_field(v, ";", "AU"), alone(v, FALSE))
 })
 
+test_that("the cells to split again are found joined as cell by cell", {
+  # a long column is searched joined; each cell alone is searched by
+  # itself: both find the same cells, whatever the faults, the separator,
+  # the case of a placeholder or the bytes of the text before it
+  set.seed(47)
+  words <- c("Smith J", "Jos\u00e9 M", "\u00c9cole \u4e2d", "Nana", "ANONYMOUSX", "x na", "n/ab")
+  faults <- c("nA", "AnOnYmOuS", "Not Reported", "N/A", "notreported", "[x]", "a]", "")
+  for (sep in c(";", "|", ",")) {
+    glue <- c(paste0(sep, " "), paste0(sep, " "), paste0(sep, " "), sep, paste0(" ", sep))
+    v <- vapply(1:1500, function(i) {
+      el <- sample(c(words, if (runif(1) < 0.05) sample(faults, 1)), sample(1:3, 1), TRUE)
+      cell <- paste(el, collapse = sample(glue, 1, prob = c(10, 10, 10, 1, 1)))
+      if (runif(1) < 0.01) cell <- paste0(sep, cell)
+      if (runif(1) < 0.01) cell <- paste0(cell, sep)
+      cell
+    }, "")
+    v[sample(1500, 30)] <- NA
+    v <- ZARVO:::clean_text(v, "AU")
+    alone <- which(vapply(v, function(x) length(ZARVO:::cells_to_split(x, sep)) > 0L, TRUE))
+    got <- ZARVO:::cells_to_split(v, sep)
+    expect_identical(got, unname(alone), info = sep)
+    expect_gt(length(got), 50)
+    # a cell that holds the frame is searched cell by cell
+    w <- v
+    w[3] <- paste0("a\001", sep, "b")
+    expect_identical(ZARVO:::cells_to_split(w, sep), sort(unique(c(3L, got))), info = sep)
+  }
+})
+
 test_that("the elements of a messy column equal a plain-R reading of each cell", {
   set.seed(23)
   n <- 1200
