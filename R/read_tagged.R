@@ -409,7 +409,9 @@ wos_plain_bytes <- function(bytes, multi) {
   tag_code <- function(x) sum(as.integer(charToRaw(x)) * c(256L, 1L))
   # records from PT; the lines FN, VR, ER and EF belong to none
   rec <- cumsum(code == tag_code("PT"))
-  ok <- rec > 0L & !(code %in% vapply(c("FN", "VR", "ER", "EF"), tag_code, 0))
+  outside <- logical(32767L)
+  outside[vapply(c("FN", "VR", "ER", "EF"), tag_code, 0)] <- TRUE
+  ok <- rec > 0L & !outside[code]
   # the continuation lines, the tag line each belongs to, and the last of
   # each run
   cl <- which(cont)
@@ -487,7 +489,9 @@ digit_cells <- function(bytes, from, to, col, rec, m, labels, which) {
   j <- match(which, labels)
   j <- j[!is.na(j)]
   if (!length(j)) return(NULL)
-  use <- which(col %in% j)
+  wanted <- logical(length(labels))
+  wanted[j] <- TRUE
+  use <- which(wanted[col])
   len <- pmax(to[use] - from[use] + 1L, 0L)
   if (any(len > 9L) || anyDuplicated((col[use] - 1L) * m + rec[use])) return(NULL)
   digit <- as.integer(bytes[sequence(len, from = from[use])]) - 48L
