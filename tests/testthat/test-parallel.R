@@ -185,8 +185,11 @@ test_that("local workers given more shares than there are workers give the seria
   x <- floor(3 * ((1 - runif(n))^(-1 / 1.2) - 1))
   by <- sample(c(1:300, NA), n, TRUE)
   years <- sample(1990:2024, n, TRUE)
-  expect_identical(impact(x, by = by, years = years, now = 2025, parallel = TRUE),
-                   impact(x, by = by, years = years, now = 2025))
+  serial <- impact(x, by = by, years = years, now = 2025)
+  expect_identical(impact(x, by = by, years = years, now = 2025, parallel = TRUE), serial)
+  # and the shares local processes get by default (smaller ones first)
+  withr::local_options(zarvo.parallel_shares = NULL)
+  expect_identical(impact(x, by = by, years = years, now = 2025, parallel = TRUE), serial)
   # the files of the shares are gone
   expect_length(list.files(tempdir(), pattern = "^zarvo-shares-"), 0L)
 })
