@@ -36,8 +36,9 @@ rejoin_field <- function(v, sep, name, notes = NULL, aligned = FALSE) {
 # doubled), so a placeholder element is one at the start or after a
 # separator and its space.
 #
-# A column of many cells is searched joined, as framed() joins it (`text`,
-# if the caller has it): the separator, the space before it and the
+# A column whose joined form the caller has (`text`, as framed() joins it;
+# clean_text() leaves it for a column of many short cells) is searched
+# joined, where it costs no copy of the column: the separator, the space before it and the
 # bracket by fixed searches, the placeholders by two regular expressions
 # that begin with one fixed byte, a frame or the separator, which PCRE
 # skips ahead to as fast as to a fixed string (a set of first bytes costs
@@ -51,7 +52,6 @@ cells_to_split <- function(v, sep, text = NULL) {
   words <- paste0("(?i:", paste0("\\Q", placeholders[!startsWith(placeholders, "[")], "\\E",
                                  collapse = "|"), ")")
   cells <- which(!is.na(v))
-  if (is.null(text) && length(cells) >= 1000L) text <- framed(v)
   if (is.null(text) || stringi::stri_count_fixed(text, "\001") != length(cells) + 1L) {
     # every pattern but the anchored one starts with a separator or a
     # bracket, which PCRE skips ahead to: no search stops at every space
