@@ -156,7 +156,8 @@ read_works <- function(path, format = NULL, types = NULL) {
   }
   # the columns that readers read as numbers from their text
   numbers <- unique(unlist(lapply(pieces, attr, "number_columns"), use.names = FALSE))
-  for (i in seq_along(pieces)) attr(pieces[[i]], "number_columns") <- NULL
+  for (i in seq_along(pieces))
+    if (!is.null(attr(pieces[[i]], "number_columns"))) attr(pieces[[i]], "number_columns") <- NULL
   # one piece (one file) as it is: binding would copy every column
   one <- length(pieces) == 1L && is.data.frame(pieces[[1L]]) &&
     !data.table::is.data.table(pieces[[1L]])
