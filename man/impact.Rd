@@ -166,11 +166,11 @@ takes the next one when it is free. Forked processes
 of the session; local processes (\code{future::multisession}) receive them,
 and all workers return their tables, through files in the session's
 temporary folder. On eight workers (a 15-core machine that other jobs
-kept busy, load average 3.6 to 6.5) the full table of
-\eqn{10^6}{10^6} records took 1.5 to 1.8 s against 6.6 to 8.0 s
+kept busy, load average 3.6 to 8.3) the full table of
+\eqn{10^6}{10^6} records took 1.5 to 1.8 s against 5.6 to 8.0 s
 serially (medians of 7 pairs): 4.2 to 4.6 times faster in the median
-on forked workers and 4.2 times on local processes, 3.5 to 5.4 times
-pair by pair; in earlier runs
+on forked workers and 3.7 to 4.2 times on local processes, 3.5 to 5.4
+times pair by pair; in earlier runs
 \eqn{10^5}{10^5} records took 0.29 s against 0.66 s, and h and g alone
 of \eqn{10^6}{10^6} records 0.48 s against 0.82 s. A call stopped early
 ends all its workers. The workers break even
