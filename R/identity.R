@@ -18,49 +18,41 @@ split_named_ids <- function(el) {
   list(name = name[at], id = m[at, 3L])
 }
 
-# The names and ids of the cleaned cells `v` of "Author full names" that
-# are in the usual form: elements "Name (id)" joined by "; ", each with a
-# name that ends in no space and an id in the last parentheses.  Such a
-# cell has no empty element, none to trim and no placeholder, so that
-# split_field() would cut it at each "; " and split_named_ids() would take
-# each element's name and id as they are taken here.  The cells are cut
-# at "; " all at once and each distinct element is read once.  Returns
-# list(form, AF, AU_ID, names, ids): which cells are in the form (missing
-# cells are not), the names and the ids joined per cell (NA for the other
-# cells), and the distinct names and ids of those cells.
+# The usual form of a cleaned cell of "Author full names": elements
+# "Name (id)" joined by "; ", each with a name that ends in no space and an
+# id in the last parentheses.  Such a cell has no empty element, none to
+# trim and no placeholder, so that split_field() would cut it at each "; "
+# and split_named_ids() would take each element's name and id as the two
+# patterns below do, in one pass over the cell: `named_id_tail` (with its
+# space) is the id of an element, `named_id_whole` a whole element (from
+# the start of the cell or after a separator, up to its last parenthesis)
+# with the id as its group.
 named_ids_in_form <- function(v) {
-  n <- length(v)
-  out <- list(form = rep(FALSE, n), AF = rep(NA_character_, n), AU_ID = rep(NA_character_, n),
-              names = character(0), ids = character(0))
-  cells <- which(!is.na(v))
-  if (!length(cells)) return(out)
-  w <- v[cells]
-  # a cleaned cell neither begins nor ends with a space, so that the cells
-  # joined by "; " are cut where each cell would be cut alone
-  lens <- stringi::stri_count_fixed(w, "; ") + 1L
-  el <- stringi::stri_split_fixed(stringi::stri_flatten(w, "; "), "; ")[[1L]]
-  g <- group_strings(el)
-  rm(el)
-  u <- g$distinct
-  ok <- grepl("^[^;]*[^ ;] ?\\([^();]+\\)$", u, perl = TRUE, useBytes = TRUE)
-  item <- rep.int(seq_along(w), lens)
-  good <- tabulate(item[!ok[g$code]], nbins = length(w)) == 0L
-  if (!any(good)) return(out)
-  # the id is in the last parentheses, the name before them and their space
-  name <- id <- rep("", length(u))
-  open <- stringi::stri_locate_last_fixed(u[ok], "(")[, 1L]
-  id[ok] <- stringi::stri_sub(u[ok], open + 1L, -2L)
-  name[ok] <- stringi::stri_sub(u[ok], 1L, open - 1L - (stringi::stri_sub(u[ok], open - 1L, open - 1L) == " "))
-  keep <- good[item]
-  code <- g$code[keep]
-  cols <- join_codes(list(AF = name, AU_ID = id), code, item[keep], length(w))
-  used <- sort(unique(code))
-  out$form[cells] <- good
-  out$AF[cells] <- cols$AF
-  out$AU_ID[cells] <- cols$AU_ID
-  out$names <- name[used]
-  out$ids <- id[used]
-  out
+  el <- "[^;]*[^ ;] ?\\([^();]+\\)"
+  grepl(paste0("^", el, "(?:; ", el, ")*$"), v, perl = TRUE, useBytes = TRUE)
+}
+named_id_tail <- " ?\\([^();]+\\)(?=; |$)"
+named_id_whole <- "(?:^|; )\\K[^;]*\\(([^();]+)\\)(?=; |$)"
+
+# Whether the names and the ids taken from cells all in the usual form are
+# in normal form (see normal_elements()), from `text`, the cells joined as
+# framed() joins them: c(AF, AU_ID).  The usual form leaves a name or an id
+# no empty one, none with a ";" and, the cells being clean, no white space
+# but single spaces inside and none at a name's ends; what remains to see
+# is a bracket, an id with a space at either end, and a name or an id that
+# is a placeholder (a find may be a name that only begins with one: then
+# no proof).  The marks are those of `af` and `au_id` themselves.
+named_ids_normal <- function(text, af, au_id) {
+  words <- paste0("(?i:", paste0("\\Q", placeholders[!startsWith(placeholders, "[")], "\\E",
+                                 collapse = "|"), ")")
+  found <- function(pattern) grepl(pattern, text, perl = TRUE, useBytes = TRUE)
+  utf8 <- function(x) all(stringi::stri_enc_mark(x[!is.na(x)]) %in% c("ASCII", "UTF-8"))
+  clean <- !stringi::stri_detect_fixed(text, "[")
+  name <- clean && !found(paste0("\001", words, " ?\\(")) && !found(paste0("; ", words, " ?\\(")) &&
+    utf8(af)
+  id <- clean && !any(stringi::stri_detect_fixed(text, c("( ", " )"))) &&
+    !found(paste0("\\(", words, "\\)(?=; |\001)")) && utf8(au_id)
+  c(AF = name, AU_ID = id)
 }
 
 # Author-level fields rebuilt from the elements of each item, joined by
@@ -145,7 +137,8 @@ scopus_author_ids <- function(data, sep = ";", call = parent.frame()) {
 
 # AF and AU_ID from the column `full` of "Author full names" of `data`
 # ("Name (id)" elements): the cells in the usual form at once (see
-# named_ids_in_form()), the others element by element, where a name
+# named_ids_in_form(); the proof of normal form in named_ids_normal()), the
+# others element by element, where a name
 # without its id takes the id at its place in the column `ids` ("Author(s)
 # ID"), if there is one.  Returns list(AF, AU_ID, cleaned, normal): the
 # columns, the cleaned cells of `full`, and which of the three (AF, AU_ID,
@@ -155,20 +148,22 @@ scopus_author_ids <- function(data, sep = ";", call = parent.frame()) {
 full_name_ids <- function(data, full, ids, sep = ";") {
   n <- nrow(data)
   notes <- new_notes()
-  v <- clean_text(data[[full]], "Author full names", notes)
+  joined <- new.env(parent = emptyenv())
+  v <- clean_text(data[[full]], "Author full names", notes, joined)
   af <- au_id <- rep(NA_character_, n)
   normal <- c(AF = FALSE, AU_ID = FALSE, full = FALSE)
-  rest <- seq_len(n)
-  if (is.character(v) && identical(sep, ";")) {
-    form <- named_ids_in_form(v)
-    af <- form$AF
-    au_id <- form$AU_ID
-    rest <- which(!form$form & !is.na(v))
-    if (!length(rest)) {
-      normal[["full"]] <- !length(ls(notes))
-      normal[["AF"]] <- normal_elements(form$names)
-      normal[["AU_ID"]] <- normal_elements(form$ids)
-    }
+  # the cells in the usual form at once, the others element by element
+  form <- if (is.character(v) && identical(sep, ";")) named_ids_in_form(v) else rep(FALSE, n)
+  if (any(form)) {
+    af[form] <- gsub(named_id_tail, "", v[form], perl = TRUE)
+    au_id[form] <- gsub(named_id_whole, "\\1", v[form], perl = TRUE)
+  }
+  rest <- which(!form)
+  if (is.character(v) && identical(sep, ";") && !any(!form & !is.na(v))) {
+    normal[["full"]] <- !length(ls(notes))
+    # (joined as the cleaning joined it, or anew for a column of many cells)
+    text <- joined$text %||% if (n >= 1000L) framed(v)
+    if (!is.null(text)) normal[c("AF", "AU_ID")] <- named_ids_normal(text, af, au_id)
   }
   if (length(rest)) {
     el <- split_field(v[rest], sep, "Author full names")

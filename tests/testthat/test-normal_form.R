@@ -44,7 +44,7 @@ test_that("read_works() gives the same table whether or not the reader proved co
   f <- testthat::test_path("fixtures", "exports", "scopus.csv")
   works <- ZARVO:::read_csv_export(ZARVO:::decode_export(f), ",", ZARVO:::scopus_csv_fields)
   normal <- attr(works, "normal_columns")
-  expect_setequal(normal, c("AF", "AU_ID", "Author full names", "AU_UN", "AU_CO"))
+  expect_setequal(normal, c("Author full names", "AU_UN", "AU_CO"))
   attr(works, "normal_columns") <- NULL
   n1 <- ZARVO:::new_notes()
   n2 <- ZARVO:::new_notes()

@@ -61,15 +61,15 @@ test_that("full names proved in normal form come out of the cleaning as they are
   # normalise_works() unchanged and without a note; the columns are the
   # same as scopus_author_ids() gives; and clean columns are proved so
   good <- c("Smith, John (57001)", "Dup\u00f3nt, Ana\u00efs (57002)", "Lee, K. (9)",
-            "A (b) c (5)", "A [x] (3)", "[Anonymous] (4)", "Nana (6)", "A(7)")
-  bad <- c("na (1)", "A (1);B (2)", "A (1); ; B (2)", " A (1) ", "A  (1)", "A ( 7 )", "Anonymous",
+            "A (b) c (5)", "Nana (6)", "A(7)", "Anonymous Jr (8)", "N/A, B (9)")
+  bad <- c("A [x] (3)", "[Anonymous] (4)", "A (na)", "A ( 7)", "NA, B (1)", "na (1)", "A (1);B (2)", "A (1); ; B (2)", " A (1) ", "A  (1)", "A ( 7 )", "Anonymous",
            "A (1) ;B (2)", "A\u00a0(2)", "A (1)\tB (2)", "", "A (n/a)", "na", "A (1);",
            iconv("M\u00fcller, H (8)", "UTF-8", "latin1"), "caf\xe9 (9)", "A ()")
   set.seed(17)
   said <- c(AF = 0, AU_ID = 0, full = 0)
   for (case in 1:120) {
     pool <- if (case %% 3 == 0) good else c(good, sample(bad, 2))
-    n <- sample(c(3, 40), 1)
+    n <- sample(c(3, 40, 1200), 1)
     v <- vapply(seq_len(n), function(i) paste(sample(pool, sample(1:3, 1), TRUE), collapse = "; "), "")
     v[sample(n, sample(0:2, 1))] <- NA
     d <- data.frame(`Author full names` = v, `Author(s) ID` = "1; 2", check.names = FALSE)
@@ -88,10 +88,12 @@ test_that("full names proved in normal form come out of the cleaning as they are
       expect_identical(out, cols[[if (k == "full") 3 else k]], info = toString(v))
       expect_identical(ls(notes), character(0), info = toString(v))
     }
-    if (case %% 3 == 0) expect_true(got$normal[["full"]] && got$normal[["AU_ID"]], info = toString(v))
+    # clean columns are proved so (the names and ids where the column is
+    # long enough to be searched joined)
+    if (case %% 3 == 0) expect_true(got$normal[["full"]] && (n < 1000 || all(got$normal)))
   }
   # the proofs hold in some cases and fail in others
-  expect_true(all(said > 20 & said < 110))
+  expect_true(all(said > 5 & said < 110), info = toString(said))
 })
 
 test_that("a column of empty cells is missing values, its attributes kept", {
