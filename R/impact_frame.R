@@ -117,22 +117,13 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
 
   if (counts) {
     n_auth <- NULL
-    # columns of counts alone read no years: the message on the items
-    # published after `now` is made here, from one year per item (each
-    # counted once per row), after the checks that impact() makes before
-    # it, and the years are not spread over the rows
+    # columns of counts alone read the years only for impact()'s message on
+    # the items published after `now`: they are spread over the rows only
+    # when some item is that late (the age falls as the year grows, so the
+    # latest year tells), or when `now` is for impact() to refuse
     if (!is.null(y)) {
-      check_p(p, call = call)
-      check_flag(na.rm, "na.rm", call = call)
-      check_flag(parallel, "parallel", call = call)
-      now <- check_now(now, call = call)
-      # (the age falls as the year grows, so the latest year tells whether
-      # any item is late)
-      if (now - suppressWarnings(max(y, na.rm = TRUE)) + 1 < 1) {
-        age <- now - y + 1
-        note_late_items(sum(rows[!is.na(age) & age < 1 & !is.na(x)]), now)
-      }
-      y <- NULL
+      yr <- tryCatch(check_now(now), error = function(e) NULL)
+      if (!is.null(yr) && !(yr - suppressWarnings(max(y, na.rm = TRUE)) + 1 < 1)) y <- NULL
     }
   }
   share <- if (counting == "fractional") 1 / rows[item] else NULL
