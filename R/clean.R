@@ -39,6 +39,11 @@ placeholders <- c("[anonymous]", "anonymous", "[no author name available]",
                   "[no affiliation available]", "na", "n/a", "notreported",
                   "not reported", "[not available]")
 
+# The placeholders that are words (not bracketed), as one group of a
+# regular expression that matches them in any case.
+placeholder_words <- paste0("(?i:", paste0("\\Q", placeholders[!startsWith(placeholders, "[")],
+                                           "\\E", collapse = "|"), ")")
+
 placeholder_cases <- unique(c(placeholders, toupper(placeholders),
                               paste0(toupper(substr(placeholders, 1, 1)),
                                      substring(placeholders, 2)), "NotReported", "Not Reported"))

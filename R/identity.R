@@ -43,15 +43,13 @@ named_id_whole <- "(?:^|; )\\K[^;]*\\(([^();]+)\\)(?=; |$)"
 # is a placeholder (a find may be a name that only begins with one: then
 # no proof).  The marks are those of `af` and `au_id` themselves.
 named_ids_normal <- function(text, af, au_id) {
-  words <- paste0("(?i:", paste0("\\Q", placeholders[!startsWith(placeholders, "[")], "\\E",
-                                 collapse = "|"), ")")
   found <- function(pattern) grepl(pattern, text, perl = TRUE, useBytes = TRUE)
   utf8 <- function(x) all(stringi::stri_enc_mark(x[!is.na(x)]) %in% c("ASCII", "UTF-8"))
   clean <- !stringi::stri_detect_fixed(text, "[")
-  name <- clean && !found(paste0("\001", words, " ?\\(")) && !found(paste0("; ", words, " ?\\(")) &&
-    utf8(af)
+  name <- clean && !found(paste0("\001", placeholder_words, " ?\\(")) &&
+    !found(paste0("; ", placeholder_words, " ?\\(")) && utf8(af)
   id <- clean && !any(stringi::stri_detect_fixed(text, c("( ", " )"))) &&
-    !found(paste0("\\(", words, "\\)(?=; |\001)")) && utf8(au_id)
+    !found(paste0("\\(", placeholder_words, "\\)(?=; |\001)")) && utf8(au_id)
   c(AF = name, AU_ID = id)
 }
 

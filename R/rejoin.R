@@ -49,13 +49,11 @@ rejoin_field <- function(v, sep, name, notes = NULL, aligned = FALSE) {
 # itself would shift the places: such a column is searched cell by cell.)
 cells_to_split <- function(v, sep, text = NULL) {
   s <- paste0("\\Q", sep, "\\E")
-  words <- paste0("(?i:", paste0("\\Q", placeholders[!startsWith(placeholders, "[")], "\\E",
-                                 collapse = "|"), ")")
   cells <- which(!is.na(v))
   if (is.null(text) || stringi::stri_count_fixed(text, "\001") != length(cells) + 1L) {
     # every pattern but the anchored one starts with a separator or a
     # bracket, which PCRE skips ahead to: no search stops at every space
-    bare <- paste0(words, "(?:", s, "|$)")
+    bare <- paste0(placeholder_words, "(?:", s, "|$)")
     form <- paste0(s, "(?! )|(?<= )", s, "|\\[|", s, " ", bare)
     redo <- c(which(startsWith(v, sep)), grep(form, v, perl = TRUE, useBytes = TRUE),
               grep(paste0("^", bare), v, perl = TRUE, useBytes = TRUE))
@@ -70,8 +68,8 @@ cells_to_split <- function(v, sep, text = NULL) {
             if (stringi::stri_detect_fixed(text, paste0(" ", sep))) at(paste0(" ", sep)),
             if (stringi::stri_detect_fixed(text, paste0("\001", sep))) at(paste0("\001", sep)),
             if (stringi::stri_detect_fixed(text, "[")) at("["),
-            at(paste0("\001", words, "(?=", s, "|\001)"), FALSE),
-            at(paste0(s, " ", words, "(?=", s, "|\001)"), FALSE))
+            at(paste0("\001", placeholder_words, "(?=", s, "|\001)"), FALSE),
+            at(paste0(s, " ", placeholder_words, "(?=", s, "|\001)"), FALSE))
   if (!length(hits)) return(integer(0))
   # the frame before each cell, at its byte in the joined text
   frames <- cumsum(c(1, nchar(v[cells], "bytes")[-length(cells)] + 1))
