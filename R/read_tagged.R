@@ -496,9 +496,11 @@ digit_cells <- function(bytes, from, to, col, rec, m, labels, which) {
   if (any(len > 9L) || anyDuplicated((col[use] - 1L) * m + rec[use])) return(NULL)
   digit <- as.integer(bytes[sequence(len, from = from[use])]) - 48L
   if (any(digit < 0L | digit > 9L)) return(NULL)
-  # each number as the sum of its digits by their powers of ten (sums of
-  # whole numbers below 2^53, so exact)
+  # each number as the difference of running sums of its digits by their
+  # powers of ten: exact while the whole sum stays below 2^53 (else the
+  # cells are read as text)
   total <- c(0, cumsum(digit * 10^(rep.int(len, len) - sequence(len))))
+  if (total[length(total)] >= 2^53) return(NULL)
   ends <- cumsum(len)
   value <- total[ends + 1L] - total[ends - len + 1L]
   value[len == 0L] <- NA_real_
