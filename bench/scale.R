@@ -7,7 +7,11 @@
 # against the bare .C call, peak memory against the input, and the
 # database form in a PostgreSQL server against one sort of the table.
 # Usage: Rscript bench/scale.R OUTDIR   (make bench-r)
+# ZARVO_SCALE_PARTS (comma-separated: hg, release, parallel, crossover,
+# single, memory, frame, database) runs some parts alone; default all.
 source("bench/setup.R")
+parts <- strsplit(Sys.getenv("ZARVO_SCALE_PARTS", "all"), ",", fixed = TRUE)[[1L]]
+run_part <- function(name) "all" %in% parts || name %in% parts
 old_commit <- "722a1ba"
 results <- list()
 note <- function(what, contender, value, against, unit = "s") {
@@ -44,7 +48,7 @@ idiom <- function(x, by) {
 }
 
 # --- h and g: 10^5 and 10^6 records --------------------------------------
-for (m in c(1e5, 1e6)) {
+if (run_part("hg")) for (m in c(1e5, 1e6)) {
   d <- make_records(m)
   a <- idiom(d$x, d$by)
   b <- impact(d$x, by = d$by, indices = c("h", "g"))
@@ -55,18 +59,22 @@ for (m in c(1e5, 1e6)) {
        t_hg, t_idiom)
 }
 
-# --- the full table at 10^6 records: this release against 0.1.0 ----------
+# the records of the parts below, 10^6 of them
 d <- make_records(1e6)
 data_file <- file.path(outdir, "records.rds")
 saveRDS(d, data_file)
+
+# --- the full table at 10^6 records: this release against 0.1.0 ----------
 old_lib <- file.path(outdir, "lib-old")
-install_commit(old_commit, old_lib)
+if (run_part("release") || run_part("memory")) install_commit(old_commit, old_lib)
 timed <- function(call) sprintf(paste0(
   "suppressPackageStartupMessages(library(ZARVO)); d <- readRDS('%s'); ",
   "ts <- replicate(3, {gc(); system.time(%s)[['elapsed']]}); cat(median(ts))"), data_file, call)
-t_old <- in_process(old_lib, timed("impact(d$x, by = d$by)"))
-t_new <- in_process(.libPaths()[1], timed("impact(d$x, by = d$by)"))
-note("full impact(), 10^6 records, one core", "release 0.1.0, same data", t_new, t_old)
+if (run_part("release")) {
+  t_old <- in_process(old_lib, timed("impact(d$x, by = d$by)"))
+  t_new <- in_process(.libPaths()[1], timed("impact(d$x, by = d$by)"))
+  note("full impact(), 10^6 records, one core", "release 0.1.0, same data", t_new, t_old)
+}
 
 # --- parallel: the records split among the workers before ordering -------
 # Serial and parallel back to back in one process (workers started first),
@@ -75,8 +83,10 @@ note("full impact(), 10^6 records, one core", "release 0.1.0, same data", t_new,
 # after.  8 workers on each plan also run with the previous landed release
 # (bench/BASELINE), its processes alternating with this checkout's.
 baseline <- Sys.getenv("ZARVO_BASELINE", trimws(readLines("bench/BASELINE", n = 1L)))
-base_lib <- file.path(outdir, paste0("lib-", baseline))
+base_lib <- Sys.getenv("ZARVO_BASELINE_LIB", file.path(outdir, paste0("lib-", baseline)))
 pairs <- as.integer(Sys.getenv("ZARVO_BENCH_PAIRS", "7"))
+# every column the counts allow but the per-record r_p and l_p
+no_rp_lp <- "setdiff(unlist(ZARVO:::impact_families[c('counts', 'step', 'geometric', 'established')]), c('rp', 'lp_a', 'lp_b'))"
 par_code <- function(w, how = "multisession", records = 1e6, indices = "NULL", n = pairs)
   sprintf(paste0(
     "suppressPackageStartupMessages(library(ZARVO)); d <- readRDS('%s'); ",
@@ -96,7 +106,8 @@ pair <- function(code, lib = .libPaths()[1]) {
   as.numeric(strsplit(trimws(tail(out, 1)), " +")[[1]])
 }
 load_text <- function(t) sprintf("load %.1f to %.1f", t[4], t[5])
-if (requireNamespace("future.apply", quietly = TRUE)) {
+has_future <- requireNamespace("future.apply", quietly = TRUE)
+if (has_future && run_part("parallel")) {
   install_commit(baseline, base_lib)
   for (cfg in list(list(2L, "multisession"), list(4L, "multisession"), list(8L, "multisession"),
                    list(8L, "multicore"))) {
@@ -112,64 +123,79 @@ if (requireNamespace("future.apply", quietly = TRUE)) {
            "this checkout, the run before", t0[3], t2[3], "x")
     }
   }
-  # the crossover: where the workers start to pay, and h and g alone
-  for (r in c(1e4, 2e4, 3e4, 1e5, 3e5)) {
-    t2 <- pair(par_code(8L, "multicore", records = r))
-    note(sprintf("full impact(parallel = TRUE), %g records, 8 multicore workers (%s)", r,
-                 load_text(t2)), "serial, same process", t2[2], t2[1])
+}
+# the crossover: where 8 workers start to pay, on both plans, with the
+# r_p and l_p columns (all columns) and without them; records of
+# 1 + Poisson(9) items, so that items are about ten times the records
+if (has_future && run_part("crossover")) {
+  sizes <- list(all = c(5e3, 1e4, 2e4, 3e4, 5e4, 1e5),
+                "all but r_p and l_p" = c(1e4, 3e4, 1e5, 3e5, 1e6),
+                "h and g" = c(3e4, 1e5, 3e5, 1e6))
+  chosen <- c(all = "NULL", "all but r_p and l_p" = no_rp_lp, "h and g" = "c('h', 'g')")
+  for (how in c("multicore", "multisession")) for (cols in names(sizes)) {
+    for (r in sizes[[cols]]) {
+      t2 <- pair(par_code(8L, how, records = r, indices = chosen[[cols]]))
+      note(sprintf("crossover: %s, %g records, 8 %s workers (%s; %.2f to %.2f)", cols, r, how,
+                   load_text(t2), 1 / t2[7], 1 / t2[6]),
+           "serial, same process", t2[2], t2[1])
+    }
   }
-  t2 <- pair(par_code(8L, "multicore", indices = "c('h', 'g')"))
-  note(sprintf("impact(indices = c(\"h\", \"g\"), parallel = TRUE), 10^6 records, 8 workers (%s)",
-               load_text(t2)), "serial, same process", t2[2], t2[1])
 }
 
 # --- single records -------------------------------------------------------
-set.seed(2)
-s <- sort(heavy(10), decreasing = TRUE)
-u <- rev(s)
-mk <- bench::mark(sorted = h_index(s), unsorted = h_index(u),
-                  bare = .C("index_h_log", s, 10L, out = double(1), PACKAGE = "ZARVO")$out,
-                  check = FALSE, min_iterations = 20000L, time_unit = "us")
-med <- setNames(as.numeric(mk$median), as.character(mk$expression))
-note("h_index(), unsorted 10-item record", "h_index(), sorted 10-item record",
-     med[["unsorted"]], med[["sorted"]], "µs")
-note("h_index(), sorted 10-item record", "the bare .C call", med[["sorted"]], med[["bare"]], "µs")
+if (run_part("single")) {
+  set.seed(2)
+  s <- sort(heavy(10), decreasing = TRUE)
+  u <- rev(s)
+  mk <- bench::mark(sorted = h_index(s), unsorted = h_index(u),
+                    bare = .C("index_h_log", s, 10L, out = double(1), PACKAGE = "ZARVO")$out,
+                    check = FALSE, min_iterations = 20000L, time_unit = "us")
+  med <- setNames(as.numeric(mk$median), as.character(mk$expression))
+  note("h_index(), unsorted 10-item record", "h_index(), sorted 10-item record",
+       med[["unsorted"]], med[["sorted"]], "µs")
+  note("h_index(), sorted 10-item record", "the bare .C call", med[["sorted"]], med[["bare"]], "µs")
+}
 
 # --- peak memory of impact() at 10^6 records -------------------------------
-peak_code <- function(call) sprintf(paste0(
-  "suppressPackageStartupMessages(library(ZARVO)); d <- readRDS('%s'); invisible(gc(reset = TRUE)); ",
-  "before <- sum(gc()[, 2]); %s; cat(sum(gc()[, 6]) - before)"), data_file, call)
-input_mb <- as.numeric(object.size(d$x) + object.size(d$by)) / 2^20
-peak_new <- in_process(.libPaths()[1], peak_code("invisible(impact(d$x, by = d$by))"))
-peak_old <- in_process(old_lib, peak_code("invisible(impact(d$x, by = d$by))"))
-note("peak R memory above the data, impact(), 10^6 records", "the input (x and by)",
-     peak_new, input_mb, "MB")
-note("peak R memory above the data, release 0.1.0", "the input (x and by)", peak_old, input_mb, "MB")
+if (run_part("memory")) {
+  peak_code <- function(call) sprintf(paste0(
+    "suppressPackageStartupMessages(library(ZARVO)); d <- readRDS('%s'); invisible(gc(reset = TRUE)); ",
+    "before <- sum(gc()[, 2]); %s; cat(sum(gc()[, 6]) - before)"), data_file, call)
+  input_mb <- as.numeric(object.size(d$x) + object.size(d$by)) / 2^20
+  peak_new <- in_process(.libPaths()[1], peak_code("invisible(impact(d$x, by = d$by))"))
+  peak_old <- in_process(old_lib, peak_code("invisible(impact(d$x, by = d$by))"))
+  note("peak R memory above the data, impact(), 10^6 records", "the input (x and by)",
+       peak_new, input_mb, "MB")
+  note("peak R memory above the data, release 0.1.0", "the input (x and by)", peak_old, input_mb, "MB")
+}
 
 # --- a bibliographic table of 10^6 items, three authors each on average ---
-set.seed(5)
-n_items <- 1e6
-pool <- sprintf("AUTHOR%06d X", seq_len(3e5))
-k <- 1L + rpois(n_items, 2)
-item <- rep.int(seq_len(n_items), k)
-who <- sample(pool, sum(k), TRUE)
-M <- data.frame(AU = vapply(split(who, item), paste, "", collapse = ";"),
-                TC = heavy(n_items), PY = sample(1990:2024, n_items, TRUE))
-# the same data split by hand into a long table, one row per (author, item)
-u <- !duplicated(data.frame(item, who))
-item <- item[u]; who <- who[u]; k <- tabulate(item, n_items)
-long <- data.frame(AU = who, TC = M$TC[item], PY = M$PY[item], nau = k[item])
-t_frame <- median_time(impact(M, now = 2025), 3L)
-t_long <- median_time(impact(long$TC, by = list(AU = long$AU), years = long$PY,
-                             authors = long$nau, now = 2025), 3L)
-stopifnot(identical(impact(M, now = 2025, indices = c("h", "g")),
-                    impact(long$TC, by = list(AU = long$AU), indices = c("h", "g"))))
-note(sprintf("impact(M), a frame of %g items (%d author rows)", n_items, nrow(long)),
-     "numeric impact() on the hand-split long table", t_frame, t_long)
-rm(M, long, item, who)
+if (run_part("frame")) {
+  set.seed(5)
+  n_items <- 1e6
+  pool <- sprintf("AUTHOR%06d X", seq_len(3e5))
+  k <- 1L + rpois(n_items, 2)
+  item <- rep.int(seq_len(n_items), k)
+  who <- sample(pool, sum(k), TRUE)
+  M <- data.frame(AU = vapply(split(who, item), paste, "", collapse = ";"),
+                  TC = heavy(n_items), PY = sample(1990:2024, n_items, TRUE))
+  # the same data split by hand into a long table, one row per (author, item)
+  u <- !duplicated(data.frame(item, who))
+  item <- item[u]; who <- who[u]; k <- tabulate(item, n_items)
+  long <- data.frame(AU = who, TC = M$TC[item], PY = M$PY[item], nau = k[item])
+  t_frame <- median_time(impact(M, now = 2025), 3L)
+  t_long <- median_time(impact(long$TC, by = list(AU = long$AU), years = long$PY,
+                               authors = long$nau, now = 2025), 3L)
+  stopifnot(identical(impact(M, now = 2025, indices = c("h", "g")),
+                      impact(long$TC, by = list(AU = long$AU), indices = c("h", "g"))))
+  note(sprintf("impact(M), a frame of %g items (%d author rows)", n_items, nrow(long)),
+       "numeric impact() on the hand-split long table", t_frame, t_long)
+  rm(M, long, item, who)
+}
 
 # --- PostgreSQL: h and g of 10^6 (author, item) rows ----------------------
-if (requireNamespace("dbplyr", quietly = TRUE) && requireNamespace("RPostgreSQL", quietly = TRUE)) {
+if (run_part("database") && requireNamespace("dbplyr", quietly = TRUE) &&
+    requireNamespace("RPostgreSQL", quietly = TRUE)) {
   source("tests/testthat/helper-databases.R")
   pg <- function() {
     con <- tryCatch(local_postgres(), condition = function(e) NULL)
