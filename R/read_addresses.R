@@ -29,9 +29,10 @@ address_fields <- function(d) {
   cols <- list(AU_UN = parts$inst, AU_CO = parts$country)
   cols <- cols[!(names(cols) %in% names(d))]
   # the items with an element that the cleaning would change
+  # (the items of the elements are in increasing order)
   unproven <- lapply(cols, function(v) {
     bad <- !normal_each(v)
-    sort(unique(el$item[bad[el$code]]))
+    if (any(bad)) unique(el$item[bad[el$code]]) else integer(0)
   })
   cols <- join_codes(cols, el$code, el$item, nrow(d))
   for (k in names(cols)) {
@@ -44,24 +45,71 @@ address_fields <- function(d) {
 # join_elements() of several fields whose elements stand at the same
 # places: `values` holds one vector per field of the values of the codes
 # (none missing), `code` and `item` are the elements (items increasing).
-# The runs of the items are found once for all fields, and an item of one
-# element takes its value as it is.
-join_codes <- function(values, code, item, n, sep = ";") {
+# The items are grouped once, for all fields, by their number of elements;
+# the items of k elements (k up to `wide`) are joined by one vectorised
+# call over their k columns of values, and only those whose sequence of
+# values is new in their group: the sequences are told apart as integers,
+# the first j + 1 values of an item by the group of its first j and the
+# next value (a country list repeats a few values over many items).  The
+# rare items of more elements are joined as join_elements() joins them.
+join_codes <- function(values, code, item, n, sep = ";", wide = 16L) {
   m <- length(item)
   if (!m || is.unsorted(item) || anyNA(unlist(values, use.names = FALSE)))
     return(lapply(values, function(v) join_elements(v[code], item, n, sep)))
-  last <- c(item[-1L] != item[-m], TRUE)
-  one <- last & c(TRUE, last[-m])
-  more <- which(!one)
-  single <- item[one]
-  multi <- item[last & !one]
-  lmore <- last[more]
-  cmore <- code[more]
-  cone <- code[one]
+  tab <- tabulate(item, n)
+  has <- which(tab > 0L)
+  len <- tab[has]
+  start <- cumsum(len) - len + 1L
+  # the items of each number of elements: `start` of their first element
+  # and their rows, by groups of one length
+  count <- tabulate(pmin(len, wide + 1L), wide + 1L)
+  by <- order(len, method = "radix")
+  ends <- cumsum(count)
+  groups <- lapply(which(count[seq_len(wide)] > 0L), function(k) {
+    at <- by[seq.int(ends[k] - count[k] + 1L, length.out = count[k])]
+    list(k = k, start = start[at], rows = has[at])
+  })
+  long <- if (count[wide + 1L]) {
+    keep <- which(tab[item] > wide)
+    list(rows = has[len > wide], keep = keep,
+         last = c(item[keep][-1L] != item[keep][-length(keep)], TRUE))
+  }
+  glue <- paste0(sep, " ")
   lapply(values, function(v) {
+    u <- unique(v)
+    vc <- data.table::chmatch(v, u)
+    size <- length(u)
     out <- rep(NA_character_, n)
-    out[single] <- v[cone]
-    if (length(more)) out[multi] <- join_runs(v[cmore], lmore, paste0(sep, " "))
+    for (g in groups) {
+      s <- g$start
+      if (g$k == 1L) {
+        out[g$rows] <- v[code[s]]
+        next
+      }
+      # the group of each item's sequence of values: the place of the first
+      # item of the group with the same sequence, found value by value
+      # while sequences repeat (once half the beginnings of sequences are
+      # distinct, their continuations mostly are too)
+      first <- seq_along(s)
+      if (as.double(size) * length(s) < .Machine$integer.max) {
+        seq_of <- vc[code[s]]
+        for (j in seq_len(g$k - 1L)) {
+          key <- (seq_of - 1L) * size + vc[code[s + j]]
+          seq_of <- match(key, key)
+          if (j == 1L && sum(seq_of == first) > length(s) / 2) break
+        }
+        if (j == g$k - 1L) first <- which(seq_of == first)
+      }
+      pieces <- lapply(seq_len(g$k) - 1L, function(j) v[code[s[first] + j]])
+      joined <- do.call(stringi::stri_join, c(pieces, list(sep = glue)))
+      if (length(first) < length(s)) {
+        at <- integer(length(s))
+        at[first] <- seq_along(first)
+        joined <- joined[at[seq_of]]
+      }
+      out[g$rows] <- joined
+    }
+    if (!is.null(long)) out[long$rows] <- join_runs(v[code[long$keep]], long$last, glue)
     out
   })
 }
