@@ -420,13 +420,16 @@ wos_plain_bytes <- function(bytes, multi) {
   last_cont <- if (nc) which(c(owner[-1L] != owner[-nc], TRUE)) else integer(0)
   alone <- c(lead[-1L] - lead[-length(lead)] == 1L, lead[length(lead)] == length(s))
   # values trimmed of spaces at their ends: the start of the tag line's
-  # own text, the end of its last piece
+  # own text, the end of its last piece (only lines that end in a space
+  # are looked at again)
   vs <- skip_spaces(bytes, ts + 3L, te)
   ve <- te
-  ve[alone] <- skip_spaces(bytes, te[alone], vs[alone], -1L)
+  at <- which(alone & bytes[te] == sp)
+  if (length(at)) ve[at] <- skip_spaces(bytes, te[at], vs[at], -1L)
   cs <- s[cl] + 2L + (bytes[s[cl] + 2L] == sp & e[cl] - s[cl] >= 2L)
   ce <- e[cl]
-  ce[last_cont] <- skip_spaces(bytes, ce[last_cont], cs[last_cont], -1L)
+  at <- last_cont[bytes[ce[last_cont]] == sp]
+  if (length(at)) ce[at] <- skip_spaces(bytes, ce[at], cs[at], -1L)
   # a value that trimming would reach into a second line, or that begins
   # or ends with other white space, is left to the general reader
   if (any(!alone & vs > te) || any(ce[last_cont] < cs[last_cont])) return(NULL)
@@ -444,29 +447,38 @@ wos_plain_bytes <- function(bytes, multi) {
   to <- e
   to[lead] <- ve
   to[cl] <- ce
-  s <- e <- vs <- ve <- cs <- ce <- NULL
-  own <- cumsum(!cont)
-  keep <- which(ok[own])
-  own <- own[keep]
-  # columns in the order their tags first appear in records
+  s <- e <- vs <- ve <- cs <- ce <- at <- NULL
+  # columns in the order their tags first appear in records, and the
+  # column of each tag line (0 outside records)
   used <- unique(code[ok])
   lut <- integer(32767L)
   lut[used] <- seq_along(used)
-  col <- lut[code]
+  tcol <- lut[code]
+  tcol[!ok] <- 0L
+  labels <- tag_names[match(used, codes)]
+  m <- max(rec[ok], 0L)
+  # the tag line of each line; counts and years of digits alone are
+  # numbers read from their bytes, and their lines are no pieces of text
+  own <- cumsum(!cont)
+  text <- ok
+  number <- match(wos_number_tags, labels)
+  number <- number[!is.na(number)]
+  nums <- NULL
+  if (length(number)) {
+    tnum <- tcol %in% number
+    at <- which(tnum[own])
+    nums <- digit_cells(bytes, from[at], to[at], tcol[own[at]], rec[own[at]], m, labels,
+                        wos_number_tags)
+    if (!is.null(nums)) text <- ok & !tnum
+    tnum <- at <- NULL
+  }
+  keep <- which(text[own])
+  own <- own[keep]
   from <- from[keep]
   to <- to[keep]
-  col <- col[own]
+  col <- tcol[own]
   rec <- rec[own]
-  labels <- tag_names[match(used, codes)]
-  m <- max(rec, 0L)
-  # counts and years of digits alone are numbers read from their bytes
-  nums <- digit_cells(bytes, from, to, col, rec, m, labels, wos_number_tags)
-  if (!is.null(nums)) {
-    from <- from[-nums$pieces]
-    to <- to[-nums$pieces]
-    col <- col[-nums$pieces]
-    rec <- rec[-nums$pieces]
-  }
+  own <- keep <- NULL
   # (each piece has room for its separator: the tag or the indent before it)
   out <- cells_table(bytes, from, to, col, rec, m, labels, multi,
                      edit = list(C1 = drop_address_lists), room = FALSE)
@@ -530,7 +542,9 @@ cells_in_file_order <- function(bytes, from, to, cell, glue, size, edited = NULL
                                 room = TRUE, chunk = 2^22) {
   k <- length(cell)
   first <- c(TRUE, cell[-1L] != cell[-k])
-  if (any(tabulate(cell[first], size) > 1L)) return(NULL)
+  # the cells in the order they come out
+  cf <- cell[first]
+  if (any(tabulate(cf, size) > 1L)) return(NULL)
   glue[first] <- 1L
   width <- c(1L, 2L, 1L)[glue]
   start <- from - width
@@ -544,27 +558,44 @@ cells_in_file_order <- function(bytes, from, to, cell, glue, size, edited = NULL
   buf[two] <- as.raw(0x3bL)
   buf[two + 1L] <- sp
   buf[start[glue == 3L]] <- sp
-  glue <- NULL
-  width <- pmax(to - from + 1L, 0L) + width
+  glue <- two <- NULL
+  # each piece with its separator (an empty piece is its separator alone)
+  width <- pmax(to - start + 1L, width)
   cols <- rep(NA_character_, size)
   groups <- if (is.null(edited) || !any(edited)) list(NULL) else list(which(!edited), which(edited))
+  ed <- if (length(groups) > 1L) edited[first]
   for (g in seq_along(groups)) {
     i <- groups[[g]]
     w <- if (is.null(i)) width else width[i]
     f <- if (is.null(i)) first else first[i]
-    # parts of about `chunk` bytes of text (no index of every byte at
-    # once), each of whole cells
+    s <- if (is.null(i)) start else start[i]
+    # the ordinals of the group's cells among all cells
+    cg <- if (is.null(i)) seq_along(cf) else which(ed == (g == 2L))
+    # parts of whole cells that begin within `chunk` bytes of the file
+    # (no index of every byte at once): the text of a part is no longer
+    # than the bytes it comes from, as no piece takes the room of another
     fi <- which(f)
-    p <- (cumsum(as.double(w))[fi] - w[fi]) %/% chunk
-    begin <- fi[c(TRUE, p[-1L] != p[-length(p)])]
-    ends <- c(begin[-1L] - 1L, length(w))
-    for (b in seq_along(begin)) {
-      j <- begin[b]:ends[b]
-      ij <- if (is.null(i)) j else i[j]
-      txt <- rawToChar(buf[sequence(w[j], from = start[ij])])
+    sf <- s[fi]
+    nb <- (sf[length(sf)] - 1) %/% chunk
+    last <- if (nb >= 1 && !is.unsorted(sf)) findInterval(seq_len(nb) * chunk, sf) else integer(0)
+    last <- unique(c(last[last > 0L], length(fi)))
+    begin <- c(0L, last[-length(last)])
+    for (b in seq_along(last)) {
+      # pieces of cells begin[b] + 1 to last[b]; but for the edited text,
+      # from the first's own text on (not the 0x1f before it)
+      j <- fi[begin[b] + 1L]:(if (last[b] < length(fi)) fi[last[b] + 1L] - 1L else length(w))
+      wj <- w[j]
+      sj <- s[j]
+      if (g == 1L) {
+        wj[1L] <- wj[1L] - 1L
+        sj[1L] <- sj[1L] + 1L
+      }
+      txt <- rawToChar(buf[sequence(wj, from = sj)])
       if (!isTRUE(l10n_info()[["UTF-8"]])) Encoding(txt) <- "UTF-8"
       if (g == 2L) txt <- edit(txt)
-      cols[cell[ij][f[j]]] <- stringi::stri_split_fixed(txt, "\u001f")[[1L]][-1L]
+      out <- stringi::stri_split_fixed(txt, "\u001f")[[1L]]
+      at <- cf[cg[(begin[b] + 1L):last[b]]]
+      cols[at] <- if (g == 2L) out[-1L] else out
     }
   }
   cols
