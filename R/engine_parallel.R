@@ -10,7 +10,7 @@
 # Whether parallel = TRUE is worth it for n items and the columns `want`:
 # with the per-record native calls of r_p and l_p for finite p, the
 # workers pay from about `zarvo.parallel_min_items` items on; without
-# them, from ten times as many (see ?impact for the measured crossover).
+# them, from four times as many (see ?impact for the measured crossover).
 # Otherwise says once that the table is computed serially.
 parallel_pays <- function(n, want, p, call = parent.frame()) {
   if (!requireNamespace("future.apply", quietly = TRUE))
@@ -18,12 +18,12 @@ parallel_pays <- function(n, want, p, call = parent.frame()) {
              "then choose where the shares run with future::plan()", call = call)
   per_record <- is.finite(p) && any(c("rp", "lp_a", "lp_b") %in% want)
   least <- getOption("zarvo.parallel_min_items", 5e5)
-  if (least > 0 && n < if (per_record) least else 10 * least) {
+  if (least > 0 && n < if (per_record) least else 4 * least) {
     count <- function(v) format(v, big.mark = ",", scientific = FALSE)
     message(sprintf(paste0(
       "parallel = TRUE: computed serially, as workers pay only from about %s items with ",
       "the r_p and l_p columns and %s without them (here %s items%s)"),
-      count(least), count(10 * least), count(n), if (per_record) "" else " without them"))
+      count(least), count(4 * least), count(n), if (per_record) "" else " without them"))
     return(FALSE)
   }
   TRUE

@@ -39,18 +39,21 @@
 #' \eqn{10^6}{10^6} records took 1.5 to 1.8 s against 5.6 to 8.0 s
 #' serially (medians of 7 pairs): 4.2 to 4.6 times faster in the median
 #' on forked workers and 3.7 to 4.2 times on local processes, 3.5 to 5.4
-#' times pair by pair; in earlier runs
-#' \eqn{10^5}{10^5} records took 0.29 s against 0.66 s, and h and g alone
-#' of \eqn{10^6}{10^6} records 0.48 s against 0.82 s. A call stopped early
-#' ends all its workers. The workers break even
-#' at 1 to 2 \eqn{\times 10^4}{x 10^4} records (of ten items) with the
-#' \eqn{r_p}- and \eqn{l_p}-columns, and at 1 to 3
-#' \eqn{\times 10^5}{x 10^5} records without them. Below
-#' \eqn{5 \times 10^5}{5 x 10^5} items with those columns, or
-#' \eqn{5 \times 10^6}{5 x 10^6} items without them, `parallel = TRUE`
-#' computes serially and says so in one message (the option
-#' `zarvo.parallel_min_items` moves the first threshold, and the second
-#' with it, ten times as high; 0 always uses the workers).
+#' times pair by pair; \eqn{10^5}{10^5} records took 0.33 to 0.37 s
+#' against 0.72 to 0.96 s on forked workers, and h and g alone of
+#' \eqn{10^6}{10^6} records 1.1 s against 1.6 s (load 4 to 5). A call stopped
+#' early ends all its workers. Forked workers break even at 1 to 2
+#' \eqn{\times 10^4}{x 10^4} records (of ten items) with the \eqn{r_p}-
+#' and \eqn{l_p}-columns, at 1 to 3 \eqn{\times 10^4}{x 10^4} records
+#' without them, and at about \eqn{10^5}{10^5} records for h and g alone.
+#' Local processes cost at least 0.2 to 0.5 s a call, and break even later:
+#' at 3 to 5 \eqn{\times 10^4}{x 10^4} records with those columns, at
+#' about \eqn{10^5}{10^5} without them, and at about \eqn{10^6}{10^6} for
+#' h and g alone. Below \eqn{5 \times 10^5}{5 x 10^5} items with those
+#' columns, or \eqn{2 \times 10^6}{2 x 10^6} items without them,
+#' `parallel = TRUE` computes serially and says so in one message (the
+#' option `zarvo.parallel_min_items` moves the first threshold, and the
+#' second with it, four times as high; 0 always uses the workers).
 #'
 #' @param x a numeric vector of non-negative citation counts, a data frame
 #'   with one row per item (see Bibliographic tables) or a lazy database

@@ -23,18 +23,24 @@ test_that("parallel = TRUE gives the serial table under any future plan", {
   # below the size where workers pay, the table is serial and says so once
   expect_message(small <- impact(x, by = by, years = years, authors = authors, now = 2025,
                                  parallel = TRUE),
-                 "parallel = TRUE: computed serially", fixed = TRUE)
+                 paste("parallel = TRUE: computed serially, as workers pay only from about",
+                       "500,000 items with the r_p and l_p columns and 2,000,000 without them"),
+                 fixed = TRUE)
   expect_identical(small, serial)
   expect_message(impact(x, by = by, indices = c("h", "g"), parallel = TRUE),
                  "items without them)", fixed = TRUE)
-  # without the r_p and l_p columns the workers need ten times as many items
-  withr::with_options(list(zarvo.parallel_min_items = length(x) / 5), {
+  # without the r_p and l_p columns the workers need four times as many items
+  withr::with_options(list(zarvo.parallel_min_items = length(x) / 3), {
     expect_message(impact(x, by = by, indices = c("h", "g"), parallel = TRUE),
                    "computed serially", fixed = TRUE)
     expect_identical(expect_no_message(impact(x, by = by, indices = c("h", "rp"),
                                               parallel = TRUE)),
                      impact(x, by = by, indices = c("h", "rp")))
   })
+  withr::with_options(list(zarvo.parallel_min_items = length(x) / 5),
+    expect_identical(expect_no_message(impact(x, by = by, indices = c("h", "g"),
+                                              parallel = TRUE)),
+                     impact(x, by = by, indices = c("h", "g"))))
   withr::local_options(zarvo.parallel_min_items = 0) # the workers at any size
   old <- future::plan(future::sequential)
   on.exit(future::plan(old), add = TRUE)
