@@ -480,12 +480,107 @@ wos_plain_bytes <- function(bytes, multi) {
   rec <- rec[own]
   own <- keep <- NULL
   # (each piece has room for its separator: the tag or the indent before it)
-  out <- cells_table(bytes, from, to, col, rec, m, labels, multi,
-                     edit = list(C1 = drop_address_lists), room = FALSE)
+  by_col <- cells_by_column(bytes, from, to, (col - 1L) * m + rec,
+                            c(3L, 2L)[1L + (labels %in% multi)][col], m, length(labels),
+                            match("C1", labels, 0L), drop_address_lists)
+  out <- if (is.null(by_col)) {
+    cells_table(bytes, from, to, col, rec, m, labels, multi, edit = list(C1 = drop_address_lists),
+                room = FALSE)
+  } else by_col$cols
+  names(out) <- labels
   for (k in names(nums$cols)) out[[k]] <- nums$cols[[k]]
   d <- as.data.frame(out, stringsAsFactors = FALSE, optional = TRUE)
   if (length(nums$cols)) attr(d, "number_columns") <- names(nums$cols)
+  # the columns whose joined text shows them in normal form (C1, which
+  # the addresses' reading rewrites, aside)
+  if (!is.null(by_col)) {
+    text <- by_col$text
+    proven <- vapply(seq_along(labels), function(j) {
+      !is.null(text[[j]]) && labels[j] != "C1" && normal_column(out[[j]], labels[j], text[[j]])
+    }, TRUE)
+    if (any(proven)) d <- mark_normal(d, labels[proven])
+  }
   d
+}
+
+# A copy of `bytes` with the separator of each piece of text (cells_in_file_order()
+# describes the pieces) written into the bytes just before it, 0x1f before
+# the first of each cell (`first`): list(buf, the place where each piece
+# begins with its separator, and the width of both).
+glued_bytes <- function(bytes, from, to, first, glue) {
+  glue[first] <- 1L
+  width <- c(1L, 2L, 1L)[glue]
+  start <- from - width
+  sp <- as.raw(32L)
+  buf <- bytes
+  buf[start[first]] <- as.raw(0x1fL)
+  two <- start[glue == 2L]
+  buf[two] <- as.raw(0x3bL)
+  buf[two + 1L] <- sp
+  buf[start[glue == 3L]] <- sp
+  # an empty piece is its separator alone
+  list(buf = buf, start = start, width = pmax(to - start + 1L, width))
+}
+
+# The cells of pieces of text as cells_in_file_order() takes them, where
+# each piece has room for its separator before it and a cell is
+# (column - 1) * m + record, for `n` columns: gathered column by column,
+# as list(cols = one vector of m strings per column, NA where a record has
+# none; text = per column, the text its strings were cut from when that was
+# one text: each cell after the byte 0x1f, and one 0x1f at the end).  The
+# cells of the column `edited` (0: none) are given to `edit` as such texts
+# before they are cut.  NULL where a cell's pieces are apart.
+cells_by_column <- function(bytes, from, to, cell, glue, m, n, edited = 0L, edit = NULL,
+                            chunk = 2^22) {
+  k <- length(cell)
+  if (!k) return(NULL)
+  first <- c(TRUE, cell[-1L] != cell[-k])
+  if (any(tabulate(cell[first], m * n) > 1L)) return(NULL)
+  g <- glued_bytes(bytes, from, to, first, glue)
+  if (g$start[1L] < 1L) return(NULL)
+  # the pieces in order of column and record (those of a cell stay in
+  # the order of the file)
+  o <- order(cell, method = "radix")
+  w <- g$width[o]
+  s <- g$start[o]
+  first <- first[o]
+  cell <- cell[o]
+  buf <- g$buf
+  g <- o <- NULL
+  col <- (cell[first] - 1L) %/% m + 1L
+  rec <- cell[first] - (col - 1L) * m
+  cell <- NULL
+  # for each column its cells, and their pieces
+  ncell <- cumsum(tabulate(col, n))
+  fi <- which(first)
+  cols <- rep(list(rep(NA_character_, m)), n)
+  text <- vector("list", n)
+  for (j in which(diff(c(0L, ncell)) > 0L)) {
+    cj <- (if (j > 1L) ncell[j - 1L] else 0L) + 1L
+    cj <- cj:ncell[j]
+    pj <- fi[cj[1L]]:(if (ncell[j] < length(fi)) fi[ncell[j] + 1L] - 1L else k)
+    # parts of whole cells of about `chunk` bytes (no index of every
+    # byte at once)
+    cw <- cumsum(as.double(w[pj]))
+    fj <- fi[cj] - pj[1L] + 1L
+    part <- (cw[fj] - w[pj][fj]) %/% chunk
+    cut <- c(which(part[-1L] != part[-length(part)]), length(cj))
+    begin <- c(0L, cut[-length(cut)])
+    v <- cols[[j]]
+    for (b in seq_along(cut)) {
+      ci <- cj[(begin[b] + 1L):cut[b]]
+      pi <- fi[ci[1L]]:(if (ci[length(ci)] < length(fi)) fi[ci[length(ci)] + 1L] - 1L else k)
+      # each cell after its 0x1f, and the first cell's 0x1f once more at the end
+      txt <- rawToChar(buf[sequence(c(w[pi], 1L), from = c(s[pi], s[pi[1L]]))])
+      if (!isTRUE(l10n_info()[["UTF-8"]])) Encoding(txt) <- "UTF-8"
+      if (j == edited) txt <- edit(txt)
+      out <- stringi::stri_split_fixed(txt, "\u001f")[[1L]]
+      v[rec[ci]] <- out[seq_along(ci) + 1L]
+      if (length(cut) == 1L) text[[j]] <- txt
+    }
+    cols[[j]] <- v
+  }
+  list(cols = cols, text = text)
 }
 
 # The tags of counts and years, which the cleaning reads as numbers.

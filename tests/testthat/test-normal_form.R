@@ -90,3 +90,55 @@ test_that("only the rows the reader could not prove are cleaned, to the same tab
   }
   expect_gt(partial, 5L)
 })
+
+test_that("a column found normal from its gathered text is one that cleaning keeps", {
+  # the text of a column as the tagged readers gather it: each cell after
+  # 0x1f, one 0x1f at the end, missing cells left out
+  gathered <- function(v) paste0("\037", paste0(v[!is.na(v)], collapse = "\037"), "\037")
+  kept <- function(v, name) {
+    d <- data.frame(x = v, stringsAsFactors = FALSE)
+    names(d) <- name
+    notes <- ZARVO:::new_notes()
+    identical(ZARVO:::normalise_works(d, ";", notes)[[1L]], v) && !length(as.list(notes))
+  }
+  proven <- function(v, name) ZARVO:::normal_column(v, name, gathered(v))
+  # one fault in an otherwise clean column, for a single- and a
+  # multi-valued field
+  base <- c("Alpha beta", "Gamma; Delta", NA, "\u00c9cole; Z")
+  faults <- c(" lead", "trail ", "two  spaces", "", "nb\u00a0sp", "em\u2003sp", "[Anonymous]",
+              "NA", "n/a", "A; ;B", "A;B", "A ;B", ";A", "A; Notreported")
+  for (name in c("TI", "AU", "DE", "PT")) {
+    expect_true(proven(base, name), info = name)
+    expect_true(kept(base, name), info = name)
+    for (x in faults) {
+      v <- c(base, x)
+      if (proven(v, name)) expect_true(kept(v, name), info = c(name, x))
+    }
+  }
+  # each fault that cleaning mends is seen, in either kind of field
+  for (x in faults[1:6]) for (name in c("TI", "AU")) expect_false(proven(c(base, x), name))
+  expect_false(proven(c(base, "[Anonymous]"), "TI"))
+  expect_false(proven(c(base, "A;B"), "AU"))
+  # counts and years are read again whatever they hold
+  expect_false(ZARVO:::normal_column(c("1", "2"), "TC", gathered(c("1", "2"))))
+  # random columns: a proof is never wrong, and clean columns are proven
+  set.seed(61)
+  pool <- c("Smith, J", "Doe, A", "M\u00fcller, K", "x", faults)
+  seen <- c(proven = 0L, kept = 0L)
+  for (case in 1:300) {
+    n <- sample(1:6, 1L)
+    v <- vapply(seq_len(n), function(i) paste(sample(pool, sample(1:3, 1L), TRUE), collapse = "; "), "")
+    v[sample(n, 1L)] <- if (case %% 4L == 0L) NA else v[1L]
+    for (name in c("AU", "TI")) {
+      p <- proven(v, name)
+      k <- kept(v, name)
+      if (p) expect_true(k, info = c(name, v))
+      if (any(!is.na(v)) && !(name == "AU" && any(startsWith(v, ";"), na.rm = TRUE)))
+        seen <- seen + c(p, k)
+    }
+  }
+  # and a column that cleaning keeps is proven (but a column of missing
+  # values, which the cleaning passes by anyway, and authors with an
+  # empty first place, which it writes again as they were)
+  expect_identical(seen[["proven"]], seen[["kept"]])
+})
