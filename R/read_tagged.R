@@ -640,22 +640,14 @@ cells_in_file_order <- function(bytes, from, to, cell, glue, size, edited = NULL
   # the cells in the order they come out
   cf <- cell[first]
   if (any(tabulate(cf, size) > 1L)) return(NULL)
-  glue[first] <- 1L
-  width <- c(1L, 2L, 1L)[glue]
-  start <- from - width
+  g <- glued_bytes(bytes, from, to, first, glue)
+  start <- g$start
   # the room before each piece: after the last byte the one before uses
   if (start[1L] < 1L || start[k] > length(bytes)) return(NULL)
   if (room && any(start[-1L] <= pmax(to[-k], from[-k] - 1L))) return(NULL)
-  sp <- as.raw(32L)
-  buf <- bytes
-  buf[start[first]] <- as.raw(0x1fL)
-  two <- start[glue == 2L]
-  buf[two] <- as.raw(0x3bL)
-  buf[two + 1L] <- sp
-  buf[start[glue == 3L]] <- sp
-  glue <- two <- NULL
-  # each piece with its separator (an empty piece is its separator alone)
-  width <- pmax(to - start + 1L, width)
+  buf <- g$buf
+  width <- g$width
+  g <- glue <- NULL
   cols <- rep(NA_character_, size)
   groups <- if (is.null(edited) || !any(edited)) list(NULL) else list(which(!edited), which(edited))
   ed <- if (length(groups) > 1L) edited[first]
