@@ -337,7 +337,7 @@ placeholder_at <- function(v) {
 # holds no white space, white space is mended after the split: runs of it
 # never span a separator, so mending each element gives what mending the
 # cell and trimming its elements gives, on far fewer strings.
-split_field <- function(v, sep, name, notes = NULL, value = TRUE, many = 5e5) {
+split_field <- function(v, sep, name, notes = NULL, value = TRUE, many = 5e5, alone = FALSE) {
   if (is.list(v) && !is.data.frame(v)) {
     cells <- lapply(v, list_cell_names, name = name)
     lens <- lengths(cells)
@@ -350,7 +350,7 @@ split_field <- function(v, sep, name, notes = NULL, value = TRUE, many = 5e5) {
     if (is.factor(v)) v <- as.character(v)
     mend <- !stringi::stri_detect_charclass(sep, "[[:White_Space:]]")
     v <- if (mend) utf8_text(v, name, notes) else clean_text(v, name, notes)
-    cut <- split_cells(v, sep, mend)
+    cut <- split_cells(v, sep, mend, alone = alone)
     el <- cut$el
     lens <- cut$lens
     if (cut$mended) mend <- NA
@@ -420,11 +420,14 @@ group_strings <- function(el, many = 5e5) {
 # space), the white space of the joined text is mended first, as
 # mend_space() would mend each piece (`mended` says so): runs of it as one
 # space, then the spaces beside a separator and at the ends gone.  Longer
-# separators cut each cell alone.
-split_cells <- function(v, sep, mend = FALSE, chunk = 2^30) {
+# separators cut each cell alone, and so does `alone`: for cells of long
+# text whose elements repeat (addresses), where making the joined text
+# costs more than a vector per cell and the few distinct elements are
+# mended at little cost.
+split_cells <- function(v, sep, mend = FALSE, chunk = 2^30, alone = FALSE) {
   if (!length(v)) return(list(el = character(0), lens = integer(0), mended = FALSE))
   if (anyNA(v)) v[is.na(v)] <- ""
-  if (nchar(sep) != 1L) {
+  if (alone || nchar(sep) != 1L) {
     cells <- stringi::stri_split_fixed(v, sep)
     return(list(el = unlist(cells, use.names = FALSE), lens = lengths(cells), mended = FALSE))
   }

@@ -23,8 +23,9 @@ institution_words <- paste0("univ|inst|hosp|coll|cent(er|re)|sch|acad|lab|compan
 # that names one, else the first) and the country (the last part) of each.
 address_fields <- function(d) {
   if (!("C1" %in% names(d)) || all(is.na(d$C1))) return(d)
-  el <- split_field(d$C1, ";", "C1", value = FALSE)
   # an address recurs in many items: each distinct one is parsed once
+  # (and the cells, long, are cut one by one)
+  el <- split_field(d$C1, ";", "C1", value = FALSE, alone = TRUE)
   parts <- address_parts(el$levels)
   cols <- list(AU_UN = parts$inst, AU_CO = parts$country)
   cols <- cols[!(names(cols) %in% names(d))]

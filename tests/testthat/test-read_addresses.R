@@ -32,3 +32,24 @@ test_that("items with the same sequence of values share their joined value", {
                    list(AU_CO = c("USA; CHINA", "USA; CHINA", "CHINA; USA", NA, "USA; CHINA",
                                   "USA; CHINA; JAPAN", "JAPAN")))
 })
+
+test_that("cells cut one by one give the elements and notes of the joined cut", {
+  # white space of every kind around and inside elements, empty elements,
+  # placeholders in several cases, Latin-1 and accented text, missing cells
+  set.seed(5)
+  bits <- c("Univ X", " Univ X", "Univ X ", "Univ  X", "Univ\tX", "Univ\u00a0X", "\u00c9cole Y",
+            iconv("\u00c9cole Y", "UTF-8", "latin1"), "NOTREPORTED", "NotReported", "n/a",
+            "[Anonymous]", "", " ", "Lab Z, Paris, France", "Lab Z,  Paris,France ")
+  for (n in c(1L, 7L, 400L)) {
+    cells <- vapply(seq_len(n), function(i)
+      paste(sample(bits, sample(0:4, 1), TRUE), collapse = sample(c(";", "; ", " ;  "), 1)), "")
+    cells[sample(n, n %/% 7)] <- NA
+    for (name in c("C1", "AU")) {
+      n1 <- ZARVO:::new_notes()
+      n2 <- ZARVO:::new_notes()
+      expect_identical(ZARVO:::split_field(cells, ";", name, n1, alone = TRUE),
+                       ZARVO:::split_field(cells, ";", name, n2), info = paste(n, name))
+      expect_identical(as.list(n1), as.list(n2), info = paste(n, name))
+    }
+  }
+})
