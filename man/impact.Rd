@@ -179,8 +179,8 @@ and \eqn{l_p}-columns, at 1 to 3 \eqn{\times 10^4}{x 10^4} records
 without them, and at about \eqn{10^5}{10^5} records for h and g alone.
 Local processes cost at least 0.2 to 0.5 s a call, and break even later:
 at 3 to 5 \eqn{\times 10^4}{x 10^4} records with those columns, at
-about \eqn{10^5}{10^5} without them, and at about \eqn{10^6}{10^6} for
-h and g alone. Below \eqn{5 \times 10^5}{5 x 10^5} items with those
+about \eqn{10^5}{10^5} without them, and at 3 \eqn{\times 10^5}{x 10^5}
+to \eqn{10^6}{10^6} for h and g alone. Below \eqn{5 \times 10^5}{5 x 10^5} items with those
 columns, or \eqn{2 \times 10^6}{2 x 10^6} items without them,
 \code{parallel = TRUE} computes serially and says so in one message (the
 option \code{zarvo.parallel_min_items} moves the first threshold, and the
