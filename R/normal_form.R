@@ -44,30 +44,39 @@ mark_normal_rows <- function(d, name, rows) {
   d
 }
 
-# Whether normalise_works() keeps the text column `v`, named `name`, as it
-# is, where `text` is v joined as a reader gathers it: each string after
-# the byte 0x1f and one 0x1f at the end, missing values left out (the form
-# of framed(), with 0x1f for its frame).  A column of counts or years is
-# always read again.  The tests are those of clean_text(): no space at the
-# ends of a string or two in a row, no control character from \t to \r, no
-# empty string, valid UTF-8 without other white space; then, for a
-# single-valued field, no placeholder (drop_placeholders()), and for a
-# multi-valued one, no cell that rejoin_field() splits again
-# (cells_to_split(), on the same text framed by \001).  A string that holds
-# 0x1f or \001 only makes the searches find more.
-normal_column <- function(v, name, text, sep = ";") {
+# The rows of the text column `v`, named `name`, that normalise_works() may
+# change (integer(0): none), where `text` is v joined as a reader gathers
+# it: each string after the byte 0x1f and one 0x1f at the end, missing
+# values left out (the form of framed(), with 0x1f for its frame), or
+# several such texts of the strings v[at[[1]]], v[at[[2]]], ...; NULL
+# where the column is to be cleaned whole.  A column of counts or years is
+# always read again.  The tests of clean_text() must find nothing in the
+# whole text: no space at the ends of a string or two in a row, no control
+# character from \t to \r, no empty string, valid UTF-8 without other
+# white space.  Then the rows are those of placeholders in a single-valued
+# field (drop_placeholders()), and in a multi-valued one the cells that
+# rejoin_field() splits again (cells_to_split(), on the same text framed by
+# \001): cleaning them alone gives what cleaning the column gives.  A
+# string that holds 0x1f or \001 only makes the searches find more.
+normal_rows <- function(v, name, text, sep = ";", at = list(which(!is.na(v)))) {
   k <- field_key(name)
   if (!is.character(v) || k %in% field_key(c(frame_columns$citations, frame_columns$years,
                                                wos_number_tags)))
-    return(FALSE)
+    return(NULL)
   marks <- c(gsub("\001", "\037", space_marks, fixed = TRUE), "\037\037")
-  if (any(stringi::stri_detect_fixed(text, marks))) return(FALSE)
-  if (!stringi::stri_enc_isascii(text) &&
-      (!stringi::stri_enc_isutf8(text) || grepl(odd_space, text, perl = TRUE, useBytes = TRUE)))
-    return(FALSE)
-  if (k %in% single_fields && length(placeholder_at(v))) return(FALSE)
-  if (k %in% multi_fields &&
-      length(cells_to_split(v, sep, stringi::stri_replace_all_fixed(text, "\037", "\001"))))
-    return(FALSE)
-  TRUE
+  for (t in text) {
+    if (any(stringi::stri_detect_fixed(t, marks))) return(NULL)
+    if (!stringi::stri_enc_isascii(t) &&
+        (!stringi::stri_enc_isutf8(t) || grepl(odd_space, t, perl = TRUE, useBytes = TRUE)))
+      return(NULL)
+  }
+  if (k %in% multi_fields) {
+    rows <- lapply(seq_along(text), function(i) {
+      a <- at[[i]]
+      a[cells_to_split(v[a], sep, stringi::stri_replace_all_fixed(text[i], "\037", "\001"))]
+    })
+    return(unlist(rows))
+  }
+  if (k %in% single_fields) return(placeholder_at(v))
+  integer(0)
 }

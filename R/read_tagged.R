@@ -491,14 +491,13 @@ wos_plain_bytes <- function(bytes, multi) {
   for (k in names(nums$cols)) out[[k]] <- nums$cols[[k]]
   d <- as.data.frame(out, stringsAsFactors = FALSE, optional = TRUE)
   if (length(nums$cols)) attr(d, "number_columns") <- names(nums$cols)
-  # the columns whose joined text shows them in normal form (C1, which
-  # the addresses' reading rewrites, aside)
+  # the columns whose gathered text shows them in normal form, but perhaps
+  # for a few rows
   if (!is.null(by_col)) {
-    text <- by_col$text
-    proven <- vapply(seq_along(labels), function(j) {
-      !is.null(text[[j]]) && labels[j] != "C1" && normal_column(out[[j]], labels[j], text[[j]])
-    }, TRUE)
-    if (any(proven)) d <- mark_normal(d, labels[proven])
+    for (j in which(!vapply(by_col$text, is.null, TRUE))) {
+      rows <- normal_rows(out[[j]], labels[j], by_col$text[[j]]$text, at = by_col$text[[j]]$at)
+      if (!is.null(rows)) d <- mark_normal_rows(d, labels[j], rows)
+    }
   }
   d
 }
@@ -526,8 +525,9 @@ glued_bytes <- function(bytes, from, to, first, glue) {
 # each piece has room for its separator before it and a cell is
 # (column - 1) * m + record, for `n` columns: gathered column by column,
 # as list(cols = one vector of m strings per column, NA where a record has
-# none; text = per column, the text its strings were cut from when that was
-# one text: each cell after the byte 0x1f, and one 0x1f at the end).  The
+# none; text = per column with cells, the texts its strings were cut from,
+# each of some cells that each stand after the byte 0x1f, with one 0x1f at
+# the end, as `text`, and the records of those cells, as `at`).  The
 # cells of the column `edited` (0: none) are given to `edit` as such texts
 # before they are cut.  NULL where a cell's pieces are apart.
 cells_by_column <- function(bytes, from, to, cell, glue, m, n, edited = 0L, edit = NULL,
@@ -567,6 +567,7 @@ cells_by_column <- function(bytes, from, to, cell, glue, m, n, edited = 0L, edit
     cut <- c(which(part[-1L] != part[-length(part)]), length(cj))
     begin <- c(0L, cut[-length(cut)])
     v <- cols[[j]]
+    text[[j]] <- list(text = character(length(cut)), at = vector("list", length(cut)))
     for (b in seq_along(cut)) {
       ci <- cj[(begin[b] + 1L):cut[b]]
       pi <- fi[ci[1L]]:(if (ci[length(ci)] < length(fi)) fi[ci[length(ci)] + 1L] - 1L else k)
@@ -576,7 +577,8 @@ cells_by_column <- function(bytes, from, to, cell, glue, m, n, edited = 0L, edit
       if (j == edited) txt <- edit(txt)
       out <- stringi::stri_split_fixed(txt, "\u001f")[[1L]]
       v[rec[ci]] <- out[seq_along(ci) + 1L]
-      if (length(cut) == 1L) text[[j]] <- txt
+      text[[j]]$text[b] <- txt
+      text[[j]]$at[[b]] <- rec[ci]
     }
     cols[[j]] <- v
   }

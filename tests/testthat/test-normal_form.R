@@ -91,54 +91,67 @@ test_that("only the rows the reader could not prove are cleaned, to the same tab
   expect_gt(partial, 5L)
 })
 
-test_that("a column found normal from its gathered text is one that cleaning keeps", {
+test_that("the rows found from a column's gathered text are all that cleaning changes", {
   # the text of a column as the tagged readers gather it: each cell after
   # 0x1f, one 0x1f at the end, missing cells left out
   gathered <- function(v) paste0("\037", paste0(v[!is.na(v)], collapse = "\037"), "\037")
-  kept <- function(v, name) {
+  frame <- function(v, name) {
     d <- data.frame(x = v, stringsAsFactors = FALSE)
     names(d) <- name
-    notes <- ZARVO:::new_notes()
-    identical(ZARVO:::normalise_works(d, ";", notes)[[1L]], v) && !length(as.list(notes))
+    d
   }
-  proven <- function(v, name) ZARVO:::normal_column(v, name, gathered(v))
-  # one fault in an otherwise clean column, for a single- and a
-  # multi-valued field
+  cleaned <- function(v, name, except = NULL) {
+    notes <- ZARVO:::new_notes()
+    normal <- if (!is.null(except) && !length(except[[1L]])) name
+    if (!is.null(normal)) except <- NULL
+    list(ZARVO:::normalise_works(frame(v, name), ";", notes, normal = normal, except = except),
+         as.list(notes))
+  }
+  rows <- function(v, name) ZARVO:::normal_rows(v, name, gathered(v))
+  # the rows found are cleaned alone, to the table and notes of cleaning all
+  same <- function(v, name) {
+    r <- rows(v, name)
+    if (is.null(r)) return(NA)
+    except <- stats::setNames(list(r), name)
+    expect_identical(cleaned(v, name, except), cleaned(v, name), info = c(name, v))
+    length(r) == 0L
+  }
   base <- c("Alpha beta", "Gamma; Delta", NA, "\u00c9cole; Z")
   faults <- c(" lead", "trail ", "two  spaces", "", "nb\u00a0sp", "em\u2003sp", "[Anonymous]",
               "NA", "n/a", "A; ;B", "A;B", "A ;B", ";A", "A; Notreported")
   for (name in c("TI", "AU", "DE", "PT")) {
-    expect_true(proven(base, name), info = name)
-    expect_true(kept(base, name), info = name)
-    for (x in faults) {
-      v <- c(base, x)
-      if (proven(v, name)) expect_true(kept(v, name), info = c(name, x))
-    }
+    expect_identical(rows(base, name), integer(0), info = name)
+    expect_true(same(base, name), info = name)
+    for (x in faults) same(c(base, x), name)
   }
-  # each fault that cleaning mends is seen, in either kind of field
-  for (x in faults[1:6]) for (name in c("TI", "AU")) expect_false(proven(c(base, x), name))
-  expect_false(proven(c(base, "[Anonymous]"), "TI"))
-  expect_false(proven(c(base, "A;B"), "AU"))
+  # white space to mend leaves the whole column to the cleaning; a
+  # placeholder or a cell to split again is its row alone
+  for (x in faults[1:6]) for (name in c("TI", "AU")) expect_null(rows(c(base, x), name), info = x)
+  expect_identical(rows(c(base, "[Anonymous]", "A"), "TI"), 5L)
+  expect_identical(rows(c(base, "A;B", "na; B", "A"), "AU"), 5:6)
+  expect_identical(rows(c(base, "A;B"), "TI"), integer(0))
   # counts and years are read again whatever they hold
-  expect_false(ZARVO:::normal_column(c("1", "2"), "TC", gathered(c("1", "2"))))
-  # random columns: a proof is never wrong, and clean columns are proven
+  expect_null(ZARVO:::normal_rows(c("1", "2"), "TC", gathered(c("1", "2"))))
+  # random columns: the rows found are enough, and a column that cleaning
+  # keeps is found to need none (but a column of missing values, which the
+  # cleaning passes by anyway, and authors with an empty first place, which
+  # it writes again as they were)
   set.seed(61)
   pool <- c("Smith, J", "Doe, A", "M\u00fcller, K", "x", faults)
-  seen <- c(proven = 0L, kept = 0L)
+  partial <- 0L
   for (case in 1:300) {
     n <- sample(1:6, 1L)
     v <- vapply(seq_len(n), function(i) paste(sample(pool, sample(1:3, 1L), TRUE), collapse = "; "), "")
     v[sample(n, 1L)] <- if (case %% 4L == 0L) NA else v[1L]
     for (name in c("AU", "TI")) {
-      p <- proven(v, name)
-      k <- kept(v, name)
-      if (p) expect_true(k, info = c(name, v))
-      if (any(!is.na(v)) && !(name == "AU" && any(startsWith(v, ";"), na.rm = TRUE)))
-        seen <- seen + c(p, k)
+      r <- rows(v, name)
+      if (!is.null(r)) partial <- partial + (length(r) > 0L)
+      same(v, name)
+      whole <- cleaned(v, name)
+      if (identical(whole[[1L]][[1L]], v) && !length(whole[[2L]]) && any(!is.na(v)) &&
+          !(name == "AU" && any(startsWith(v, ";"), na.rm = TRUE)))
+        expect_identical(r, integer(0), info = c(name, v))
     }
   }
-  # and a column that cleaning keeps is proven (but a column of missing
-  # values, which the cleaning passes by anyway, and authors with an
-  # empty first place, which it writes again as they were)
-  expect_identical(seen[["proven"]], seen[["kept"]])
+  expect_gt(partial, 20L)
 })

@@ -23,13 +23,14 @@ as_text <- function(lines, eol = "\n") enc2utf8(paste0(paste(lines, collapse = e
 # The line reader's table with the count and year columns that the byte
 # reader read as numbers from their bytes (attribute "number_columns") read
 # by as.numeric(), as the cleaning reads their text, and the byte reader's
-# note of the columns it found in normal form (which test-normal_form.R
-# checks).
+# note of the columns (and rows) it found in normal form, which
+# test-normal_form.R checks.
 with_numbers <- function(slow, fast) {
   cols <- attr(fast, "number_columns")
   for (k in cols) slow[[k]] <- suppressWarnings(as.numeric(slow[[k]]))
   if (length(cols)) attr(slow, "number_columns") <- cols
   attr(slow, "normal_columns") <- attr(fast, "normal_columns")
+  attr(slow, "normal_except") <- attr(fast, "normal_except")
   slow
 }
 
@@ -115,18 +116,24 @@ test_that("cells gathered in the order of the file are the cells joined by cell"
     got <- ZARVO:::cells_in_file_order(bytes, from, to, cell, glue, 10L, tag == "C1",
                                        ZARVO:::drop_address_lists, chunk = chunk)
     expect_identical(got, want, info = chunk)
-    # gathered column by column: the same cells, and the text of each
-    # column gathered at once as its cells framed by 0x1f
+    # gathered column by column: the same cells, and the texts of each
+    # column (in parts of whole cells) its cells framed by 0x1f
     by <- ZARVO:::cells_by_column(bytes, from, to, cell, glue, 2L, 5L, match("C1", tags),
                                   ZARVO:::drop_address_lists, chunk = chunk)
     expect_identical(unlist(by$cols), want, info = chunk)
-    for (j in which(!vapply(by$text, is.null, TRUE))) {
-      v <- by$cols[[j]]
-      expect_identical(by$text[[j]], paste0("\037", paste0(v[!is.na(v)], collapse = "\037"), "\037"),
-                       info = c(chunk, j))
-    }
     # (the fifth column has no cells)
-    if (chunk == 2^22) expect_identical(vapply(by$text, is.null, TRUE), rep(c(FALSE, TRUE), c(4L, 1L)))
+    expect_identical(vapply(by$text, is.null, TRUE), rep(c(FALSE, TRUE), c(4L, 1L)))
+    for (j in 1:4) {
+      v <- by$cols[[j]]
+      part <- by$text[[j]]
+      expect_identical(unlist(part$at), which(!is.na(v)), info = c(chunk, j))
+      expect_identical(part$text, vapply(part$at, function(a)
+        paste0("\037", paste0(v[a], collapse = "\037"), "\037"), ""), info = c(chunk, j))
+      # the rows to clean are found alike in parts and whole
+      whole <- paste0("\037", paste0(v[!is.na(v)], collapse = "\037"), "\037")
+      expect_identical(ZARVO:::normal_rows(v, tags[j], part$text, at = part$at),
+                       ZARVO:::normal_rows(v, tags[j], whole), info = c(chunk, j))
+    }
   }
   # pieces of one cell apart: not gathered
   expect_null(ZARVO:::cells_by_column(bytes, from, to, c(cell[-1L], cell[1L]), glue, 2L, 5L))
