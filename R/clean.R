@@ -325,10 +325,11 @@ placeholder_at <- function(v) {
 # list-column or the cells split at `sep`, each element cleaned as
 # clean_text() cleans a cell, empty elements and placeholders dropped.
 # Returns list(item, value, pos, n, code, levels): the item of each element
-# (in the order of the items), its value, its place in the cell, the number
-# of items, and the element as a number, its rank among the distinct values
-# `levels` in the order of sort(method = "radix"), so that value is
-# levels[code] (left out when not `value`).  A field of single values
+# (in the order of the items), its value, its place in the cell (left out
+# when not `pos`), the number of items, and the element as a number, its
+# rank among the distinct values `levels` in the order of
+# sort(method = "radix"), so that value is levels[code] (left out when not
+# `value`).  A field of single values
 # gives list(single = the cleaned values).
 #
 # The elements repeat (a few hundred thousand authors over millions of
@@ -337,7 +338,8 @@ placeholder_at <- function(v) {
 # holds no white space, white space is mended after the split: runs of it
 # never span a separator, so mending each element gives what mending the
 # cell and trimming its elements gives, on far fewer strings.
-split_field <- function(v, sep, name, notes = NULL, value = TRUE, many = 5e5, alone = FALSE) {
+split_field <- function(v, sep, name, notes = NULL, value = TRUE, many = 5e5, alone = FALSE,
+                        pos = TRUE) {
   if (is.list(v) && !is.data.frame(v)) {
     cells <- lapply(v, list_cell_names, name = name)
     lens <- lengths(cells)
@@ -378,7 +380,7 @@ split_field <- function(v, sep, name, notes = NULL, value = TRUE, many = 5e5, al
   levels <- sort(levels[!duplicated(levels)], method = "radix")
   code <- data.table::chmatch(u, levels)[code]
   item <- rep.int(seq_along(lens), lens)
-  pos <- sequence(lens)
+  pos <- if (pos) sequence(lens)
   if (anyNA(code)) {
     keep <- !is.na(code)
     item <- item[keep]

@@ -35,9 +35,16 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
   # the number of authors of each item: a column of counts, or the number
   # of elements of the author field
   cache <- new.env(parent = emptyenv())
+  # (the places of the elements in their cells pair the identifiers of the
+  # authors with their names, see add_unit_names(); no other field needs them)
+  placed <- unlist(lapply(intersect(by, cols), function(b) {
+    f <- id_name_fields[[field_key(b)]]
+    if (!is.null(f)) c(b, intersect(f, cols)[1L])
+  }))
   elements <- function(b, value = FALSE) {
     if (!exists(b, envir = cache, inherits = FALSE))
-      assign(b, list(field_elements(data[[b]], sep, b, notes, value = FALSE)), envir = cache)
+      assign(b, list(field_elements(data[[b]], sep, b, notes, value = FALSE,
+                                    pos = b %in% placed)), envir = cache)
     el <- get(b, envir = cache)[[1L]]
     if (value && is.null(el$single)) el$value <- el$levels[el$code]
     el

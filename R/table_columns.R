@@ -33,26 +33,23 @@ default_column <- function(cols, what, optional = FALSE, call = parent.frame()) 
 # (pos: the place of the element in its cell; code and levels as in
 # split_field(); value left out when not `value`), or list(single) for a
 # field of single values, cleaned.  `many`: the number of elements from
-# which the groupings take collapse's (see group_strings()).
-field_elements <- function(v, sep, name, notes = NULL, value = TRUE, many = 5e5) {
-  el <- split_field(v, sep, name, notes, value = FALSE, many = many)
+# which the groupings take collapse's (see group_strings()); pos left out
+# when not `pos`.
+field_elements <- function(v, sep, name, notes = NULL, value = TRUE, many = 5e5, pos = TRUE) {
+  el <- split_field(v, sep, name, notes, value = FALSE, many = many, pos = pos)
   if (!is.null(el$single)) return(el)
   item <- el$item
   code <- el$code
   # the repeats (when an item has two elements or more), by one grouping
-  # pass over the pairs (item, element), each pair one number where that is
-  # exact.  For millions, collapse's grouping: the first element of each
-  # pair is where its group starts, and as the groups are numbered in the
-  # order they first occur, those places come in increasing order (the
-  # number is added to in place, one temporary fewer).  For fewer, base R's
-  # hash, which loads no namespace (see group_strings()).
+  # pass over the pairs (item, element).  For millions, collapse's grouping
+  # of the two columns: the first element of each pair is where its group
+  # starts, and as the groups are numbered in the order they first occur,
+  # those places come in increasing order.  For fewer, base R's hash of
+  # each pair as one number, which loads no namespace (see group_strings()).
   if (length(item) > sum(tabulate(item, nbins = el$n) > 0L)) {
     nl <- length(el$levels) + 1
-    exact <- el$n * nl < 2^52
-    first <- if (length(item) < many && exact) which(!duplicated(item * nl + code)) else {
-      key <- if (exact) collapse::setop(item * nl, "+", code) else list(item, code)
-      attr(collapse::group(key, starts = TRUE), "starts")
-    }
+    first <- if (length(item) < many && el$n * nl < 2^52) which(!duplicated(item * nl + code))
+             else attr(collapse::group(list(item, code), starts = TRUE), "starts")
     if (length(first) < length(item)) {
       item <- item[first]
       code <- code[first]
