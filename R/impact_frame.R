@@ -84,7 +84,7 @@ impact_frame <- function(data, by, citations, years, authors, sep, counting, sin
   # grouping fields.  The units are handed to the engine as numbers that
   # sort as their text does (a text key costs several times a number to
   # sort); their text comes back in the table at the end.
-  item <- which(keep)
+  item <- if (all(keep)) seq_len(n) else which(keep)
   units <- list()
   levels <- list()
   for (b in by) {
