@@ -329,8 +329,8 @@ placeholder_at <- function(v) {
 # when not `pos`), the number of items, and the element as a number, its
 # rank among the distinct values `levels` in the order of
 # sort(method = "radix"), so that value is levels[code] (left out when not
-# `value`).  A field of single values
-# gives list(single = the cleaned values).
+# `value`).  A field of single values gives list(single = the cleaned
+# values).
 #
 # The elements repeat (a few hundred thousand authors over millions of
 # places), so everything after the split is done once per distinct element:
