@@ -77,6 +77,13 @@ normal_rows <- function(v, name, text, sep = ";", at = list(which(!is.na(v)))) {
     })
     return(unlist(rows))
   }
-  if (k %in% single_fields) return(placeholder_at(v))
+  if (k %in% single_fields) {
+    # (a placeholder begins with a bracket or is one of the words, in one
+    # of a few cases: a search of the text that finds neither finds none)
+    word <- paste0("\037", placeholder_words, "\037")
+    if (any(stringi::stri_detect_fixed(text, "\037[")) ||
+        any(grepl(word, text, perl = TRUE, useBytes = TRUE)))
+      return(placeholder_at(v))
+  }
   integer(0)
 }

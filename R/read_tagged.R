@@ -550,9 +550,11 @@ cells_by_column <- function(bytes, from, to, cell, glue, m, n, edited = 0L, edit
   col <- (cell[first] - 1L) %/% m + 1L
   rec <- cell[first] - (col - 1L) * m
   cell <- NULL
-  # for each column its cells, and their pieces
+  # for each column its cells, and their pieces; the bytes gathered up to
+  # each piece
   ncell <- cumsum(tabulate(col, n))
   fi <- which(first)
+  upto <- cumsum(as.double(w))
   cols <- rep(list(rep(NA_character_, m)), n)
   text <- vector("list", n)
   for (j in which(diff(c(0L, ncell)) > 0L)) {
@@ -561,10 +563,12 @@ cells_by_column <- function(bytes, from, to, cell, glue, m, n, edited = 0L, edit
     pj <- fi[cj[1L]]:(if (ncell[j] < length(fi)) fi[ncell[j] + 1L] - 1L else k)
     # parts of whole cells of about `chunk` bytes (no index of every
     # byte at once)
-    cw <- cumsum(as.double(w[pj]))
-    fj <- fi[cj] - pj[1L] + 1L
-    part <- (cw[fj] - w[pj][fj]) %/% chunk
-    cut <- c(which(part[-1L] != part[-length(part)]), length(cj))
+    cut <- length(cj)
+    before <- if (pj[1L] > 1L) upto[pj[1L] - 1L] else 0
+    if (upto[pj[length(pj)]] - before > chunk) {
+      part <- (upto[fi[cj]] - w[fi[cj]] - before) %/% chunk
+      cut <- c(which(part[-1L] != part[-length(part)]), length(cj))
+    }
     begin <- c(0L, cut[-length(cut)])
     v <- cols[[j]]
     text[[j]] <- list(text = character(length(cut)), at = vector("list", length(cut)))
