@@ -142,11 +142,16 @@ tab_lines <- function(txt) {
 # form is read on its bytes (ris_bytes()), any other by ris_lines().
 read_ris <- function(x) {
   multi <- c("AU", "A1", "A2", "A3", "AD", "KW")
-  d <- ris_bytes(text_bytes(x), multi, ris_tags)
+  d <- ris_bytes(text_bytes(x), multi, ris_tags, ris_text_columns)
   if (is.null(d)) d <- ris_lines(if (is.environment(x)) x$text else x, multi)
   n <- d$n
+  # the tag each column comes from
+  from <- character(0)
   col <- function(...) {
-    for (t in c(...)) if (t %in% names(d$cols)) return(d$cols[[t]])
+    for (t in c(...)) if (t %in% names(d$cols)) {
+      from <<- c(from, t)
+      return(d$cols[[t]])
+    }
     rep(NA_character_, n)
   }
   au <- col("AU", "A1")
@@ -155,8 +160,17 @@ read_ris <- function(x) {
                     TC = cited_by_note(col("N1")), DT = col("M3"), DI = col("DO"),
                     C1 = col("AD"), DE = col("KW"), AB = col("AB"),
                     UT = eid_of(col("UR")), stringsAsFactors = FALSE)
+  # the columns taken as they are that the reader found in normal form
+  for (t in intersect(from, names(d$normal))) {
+    rows <- d$normal[[t]]
+    if (!is.null(rows)) out <- mark_normal_rows(out, ris_text_columns[[t]], rows)
+  }
   address_fields(out)
 }
+
+# The tags of RIS that read_ris() takes as they are, and their columns.
+ris_text_columns <- c(AU = "AU", A1 = "AU", TI = "TI", T1 = "TI", T2 = "SO", JO = "SO", JF = "SO",
+                      M3 = "DT", DO = "DI", AD = "C1", KW = "DE", AB = "AB")
 
 # The tags of RIS that read_ris() takes.
 ris_tags <- c("AU", "A1", "TI", "T1", "T2", "JO", "JF", "PY", "Y1", "N1", "M3", "DO", "AD", "KW",
@@ -179,8 +193,10 @@ ris_lines <- function(txt, multi) {
 # RIS read on its bytes where it has the usual form ("\n" or "\r\n" line
 # ends, no tabs, no value that begins or ends with white space other than
 # spaces): the pieces of the tags in `tags` only.  As ris_lines(), or
-# NULL for any other text.
-ris_bytes <- function(bytes, multi, tags) {
+# NULL for any other text.  `prove`: the column names (by tag) of the tags
+# whose cells are to be tested for normal form; the result then holds, as
+# `normal`, normal_rows() of each (NULL where it is not known).
+ris_bytes <- function(bytes, multi, tags, prove = NULL) {
   if (!length(bytes)) return(NULL)
   ascii <- stringi::stri_enc_isascii(bytes)
   if (holds_bytes(bytes, odd_breaks, ascii)) return(NULL)
@@ -233,8 +249,26 @@ ris_bytes <- function(bytes, multi, tags) {
   col <- match(code, tag_code(want))
   m <- max(rec, 0L)
   use <- which(!is.na(col))
-  cols <- cells_table(bytes, vs[keep][use], ve[keep][use], col[use], rec[use], m, want, multi)
-  list(cols = cols, n = m)
+  from <- vs[keep][use]
+  to <- ve[keep][use]
+  col <- col[use]
+  rec <- rec[use]
+  if (is.null(prove)) {
+    return(list(cols = cells_table(bytes, from, to, col, rec, m, want, multi), n = m))
+  }
+  # gathered by column, with the rows of the columns named in `prove` that
+  # the cleaning may change (the columns each tag becomes)
+  by <- cells_by_column(bytes, from, to, (col - 1L) * m + rec,
+                        c(3L, 2L)[1L + (want %in% multi)][col], m, length(want), room = TRUE)
+  if (is.null(by))
+    return(list(cols = cells_table(bytes, from, to, col, rec, m, want, multi), n = m))
+  names(by$cols) <- want
+  normal <- lapply(seq_along(want), function(j) {
+    if (!(want[j] %in% names(prove)) || is.null(by$text[[j]])) return(NULL)
+    normal_rows(by$cols[[j]], prove[[want[j]]], by$text[[j]]$text, at = by$text[[j]]$at)
+  })
+  names(normal) <- want
+  list(cols = by$cols, n = m, normal = normal)
 }
 
 # "Cited By :5; Export Date ..." or "Cited by: 5" in a note (NA without;
@@ -522,22 +556,26 @@ glued_bytes <- function(bytes, from, to, first, glue) {
 }
 
 # The cells of pieces of text as cells_in_file_order() takes them, where
-# each piece has room for its separator before it and a cell is
-# (column - 1) * m + record, for `n` columns: gathered column by column,
-# as list(cols = one vector of m strings per column, NA where a record has
+# a cell is (column - 1) * m + record, for `n` columns, and each piece has
+# room for its separator before it (`room`: whether that is to be
+# checked, else it is known): gathered column by column, as list(cols = one vector of m strings per column, NA where a record has
 # none; text = per column with cells, the texts its strings were cut from,
 # each of some cells that each stand after the byte 0x1f, with one 0x1f at
 # the end, as `text`, and the records of those cells, as `at`).  The
 # cells of the column `edited` (0: none) are given to `edit` as such texts
-# before they are cut.  NULL where a cell's pieces are apart.
+# before they are cut.  NULL where a cell's pieces are apart or a
+# separator has no room.
 cells_by_column <- function(bytes, from, to, cell, glue, m, n, edited = 0L, edit = NULL,
-                            chunk = 2^22) {
+                            room = FALSE, chunk = 2^22) {
   k <- length(cell)
   if (!k) return(NULL)
   first <- c(TRUE, cell[-1L] != cell[-k])
   if (any(tabulate(cell[first], m * n) > 1L)) return(NULL)
   g <- glued_bytes(bytes, from, to, first, glue)
-  if (g$start[1L] < 1L) return(NULL)
+  start <- g$start
+  if (start[1L] < 1L || start[k] > length(bytes)) return(NULL)
+  if (room && any(start[-1L] <= pmax(to[-k], from[-k] - 1L))) return(NULL)
+  start <- NULL
   # the pieces in order of column and record (those of a cell stay in
   # the order of the file)
   o <- order(cell, method = "radix")

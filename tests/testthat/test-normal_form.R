@@ -55,6 +55,38 @@ test_that("read_works() gives the same table whether or not the reader proved co
   expect_null(attr(suppressMessages(read_works(f)), "normal_columns"))
 })
 
+test_that("the tagged readers' marks of normal form leave the cleaning's table and notes as they are", {
+  # the exports of the fixtures, and one with the faults the marks must
+  # leave to the cleaning: placeholders, a cell to split again, spaces to
+  # mend, an empty cell
+  quirks <- c("TY  - JOUR", "AU  - [Anonymous]", "AU  - Doe, A.", "TI  - Two  spaces", "T2  - NA",
+              "KW  - a;b", "KW  - c", "DO  - ", "ER  - ", "TY  - JOUR", "AU  - Lee, K.",
+              "TI  - Clean", "T2  - Journal", "M3  - Article", "ER  - ")
+  texts <- list(ris = ZARVO:::read_ris(enc2utf8(paste0(quirks, "\n", collapse = ""))))
+  for (f in c("wos.txt", "scopus.ris")) {
+    path <- testthat::test_path("fixtures", "exports", f)
+    dec <- ZARVO:::decode_export(path)
+    texts[[f]] <- if (endsWith(f, ".txt")) ZARVO:::read_wos_plain(dec) else ZARVO:::read_ris(dec)
+  }
+  for (nm in names(texts)) {
+    d <- texts[[nm]]
+    normal <- attr(d, "normal_columns")
+    except <- attr(d, "normal_except")
+    if (nm != "ris") expect_true(length(normal) > 2L, info = nm)
+    attr(d, "normal_except") <- attr(d, "normal_columns") <- NULL
+    n1 <- ZARVO:::new_notes()
+    n2 <- ZARVO:::new_notes()
+    expect_identical(ZARVO:::normalise_works(d, ";", n1, normal = normal, except = except),
+                     ZARVO:::normalise_works(d, ";", n2), info = nm)
+    expect_identical(as.list(n1), as.list(n2), info = nm)
+  }
+  # the quirks: the rows with a placeholder or a cell to split are marked,
+  # the column with spaces to mend is not marked at all
+  d <- texts$ris
+  expect_identical(attr(d, "normal_except")[c("AU", "SO", "DE")], list(AU = 1L, SO = 1L, DE = 1L))
+  expect_false("TI" %in% c(attr(d, "normal_columns"), names(attr(d, "normal_except"))))
+})
+
 test_that("each element is tested alone as all of them are together", {
   bad <- c(" A", "A ", "A  B", "A\tB", "A\u00a0B", "[x]", "A;B", "na", "N/A", "")
   good <- c("A", "\u00c9cole X", "Nana", "Anonymous X")

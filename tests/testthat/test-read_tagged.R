@@ -357,6 +357,11 @@ test_that("the byte readers agree with the line readers on randomly damaged text
     } else {
       fast <- if (kind == "ris") ZARVO:::ris_bytes(bytes, ris_multi, ZARVO:::ris_tags)
               else ZARVO:::bib_bytes(bytes, ZARVO:::bib_tags)
+      # gathered by column, as read_ris() reads: the same cells
+      if (kind == "ris" && !is.null(fast)) {
+        by <- ZARVO:::ris_bytes(bytes, ris_multi, ZARVO:::ris_tags, ZARVO:::ris_text_columns)
+        expect_identical(by[c("cols", "n")], fast, info = encodeString(txt))
+      }
       if (!is.null(fast)) {
         slow <- if (kind == "ris") ZARVO:::ris_lines(txt, ris_multi) else ZARVO:::bib_lines(txt)
         tags <- if (kind == "ris") ZARVO:::ris_tags else ZARVO:::bib_tags
