@@ -225,6 +225,11 @@ test_that("the elements of a messy column equal a plain-R reading of each cell",
       # the order of order(method = "radix")
       expect_identical(el$levels, sort(unique(el$value), method = "radix"), info = info)
       expect_identical(el$levels[el$code], el$value, info = info)
+      # without the places in the cells, the same elements
+      bare <- ZARVO:::field_elements(cs[[2]], sep, "AU", many = cs[[3]], pos = FALSE)
+      expect_null(bare$pos)
+      expect_identical(bare[c("item", "value", "code", "levels")],
+                       el[c("item", "value", "code", "levels")], info = info)
     }
   }
   # cut in one piece or in several, the same elements
