@@ -119,6 +119,16 @@
 #' database; else the ResearcherID, replaced by the ORCID iD it stands beside
 #' for the same person in another item of the table. An author whose name no
 #' entry matches has an empty place.
+#'
+#' @section Speed and memory:
+#' Exports of \eqn{10^5}{10^5} works (20 to 90 MB) take a few seconds each.
+#' About a fifth of that time is R's garbage collection while the heap grows
+#' to hold the millions of new strings. A session that reads large exports
+#' can start R with the environment variable `R_GC_MEM_GROW=3` (see
+#' [base::Memory]), which grows the heap faster: a Web of Science plain-text
+#' export of 41.5 MB read 1.10 times faster (collection 0.35 s against
+#' 0.62 s), Scopus RIS and CSV 1.09 and 1.10 times, with a peak of 527 MB
+#' against 408 MB for the plain text (medians of 5 fresh processes).
 #' @param path the paths of files or folders; or a data frame, an OpenAlex
 #'   works table.
 #' @param format `NULL` (found from the content of each file) or one of

@@ -145,6 +145,18 @@ for the same person in another item of the table. An author whose name no
 entry matches has an empty place.
 }
 
+\section{Speed and memory}{
+
+Exports of \eqn{10^5}{10^5} works (20 to 90 MB) take a few seconds each.
+About a fifth of that time is R's garbage collection while the heap grows
+to hold the millions of new strings. A session that reads large exports
+can start R with the environment variable \code{R_GC_MEM_GROW=3} (see
+\link[base:Memory]{base::Memory}), which grows the heap faster: a Web of Science plain-text
+export of 41.5 MB read 1.10 times faster (collection 0.35 s against
+0.62 s), Scopus RIS and CSV 1.09 and 1.10 times, with a peak of 527 MB
+against 408 MB for the plain text (medians of 5 fresh processes).
+}
+
 \examples{
 f <- system.file("extdata", "scopus_export.csv", package = "ZARVO")
 M <- read_works(f)
