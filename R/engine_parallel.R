@@ -7,26 +7,59 @@
 # (whose ranges R can only find by sorting) are ordered here and evaluated
 # in chunks instead (impact_blocks()).
 
-# Whether parallel = TRUE is worth it for n items and the columns `want`:
-# with the per-record native calls of r_p and l_p for finite p, the
-# workers pay from about `zarvo.parallel_min_items` items on; without
-# them, from four times as many (see ?impact for the measured crossover).
-# Otherwise says once that the table is computed serially.
+# Whether parallel = TRUE is worth it for n items and the columns `want`
+# on the current plan; otherwise says once that the table is computed
+# serially, with the thresholds of the plan.
 parallel_pays <- function(n, want, p, call = parent.frame()) {
   if (!requireNamespace("future.apply", quietly = TRUE))
     stop_arg("parallel = TRUE needs the package future.apply: install it, ",
              "then choose where the shares run with future::plan()", call = call)
-  per_record <- is.finite(p) && any(c("rp", "lp_a", "lp_b") %in% want)
   least <- getOption("zarvo.parallel_min_items", 5e5)
-  if (least > 0 && n < if (per_record) least else 4 * least) {
-    count <- function(v) format(v, big.mark = ",", scientific = FALSE)
-    message(sprintf(paste0(
-      "parallel = TRUE: computed serially, as workers pay only from about %s items with ",
-      "the r_p and l_p columns and %s without them (here %s items%s)"),
-      count(least), count(4 * least), count(n), if (per_record) "" else " without them"))
-    return(FALSE)
-  }
-  TRUE
+  if (!(least > 0)) return(TRUE)
+  plan <- parallel_plan()
+  at <- parallel_thresholds(plan, least)
+  cols <- parallel_columns(want, p)
+  if (n >= at[[cols]]) return(TRUE)
+  count <- function(v) format(v, big.mark = ",", scientific = FALSE)
+  message(sprintf(paste0(
+    "parallel = TRUE: computed serially, as %s pay only from about %s items with the r_p ",
+    "and l_p columns, %s without them and %s for h and g alone (here %s items%s)"),
+    c(forked = "forked workers", local = "local processes", other = "workers")[[plan]],
+    count(at[["per_record"]]), count(at[["rest"]]), count(at[["step"]]), count(n),
+    c(per_record = "", rest = " without them", step = " for h and g alone")[[cols]]))
+  FALSE
+}
+
+# The kind of workers of the current plan: "forked" (future's multicore
+# plan, see forked_plan()), "local" (processes on this machine that are
+# sent their shares) or "other".
+parallel_plan <- function() {
+  if (forked_plan()) "forked"
+  else if (inherits(future::plan("next"), "multisession")) "local"
+  else "other"
+}
+
+# The column choices of the thresholds: "per_record" with the native call
+# per record of r_p and l_p for finite p, "step" for h and g (with or
+# without the counts, which are sums), "rest" for any other choice.
+parallel_columns <- function(want, p) {
+  if (is.finite(p) && any(c("rp", "lp_a", "lp_b") %in% want)) "per_record"
+  else if (all(want %in% c(impact_families$counts, impact_families$step))) "step"
+  else "rest"
+}
+
+# The numbers of items from which 8 workers pay, as multiples of `least`
+# (the option zarvo.parallel_min_items, 5 x 10^5 by default), from the
+# crossover measured on each plan (see ?impact): forked workers start
+# at once and read their shares from this process's memory, so they break
+# even at about a third of the items that local processes need, which pay
+# for a future each and for the files of the shares; and the lighter the
+# columns, the later the workers pay.  Plans of other workers take the
+# local processes' thresholds.
+parallel_thresholds <- function(plan, least) {
+  times <- if (identical(plan, "forked")) c(per_record = 0.5, rest = 1, step = 4)
+           else c(per_record = 1, rest = 4, step = 16)
+  least * times
 }
 
 # The table of impact_records() computed share by share on the workers, or
@@ -48,7 +81,7 @@ impact_partitioned <- function(x, cols, age, authors, want, p, na.rm, call = par
   # share each, or two each of large tables, as they become free, so that
   # the first ones start while the later shares are cut (each share costs a
   # future, about 0.03 s).
-  local <- !forked && inherits(future::plan("next"), "multisession")
+  local <- identical(parallel_plan(), "local")
   claims <- forked || local
   per_worker <- getOption("zarvo.parallel_shares")
   splits <- if (!is.null(per_worker)) equal_shares(workers * per_worker)

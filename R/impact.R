@@ -45,15 +45,23 @@
 #' early ends all its workers. Forked workers break even at 1 to 2
 #' \eqn{\times 10^4}{x 10^4} records (of ten items) with the \eqn{r_p}-
 #' and \eqn{l_p}-columns, at 1 to 3 \eqn{\times 10^4}{x 10^4} records
-#' without them, and at about \eqn{10^5}{10^5} records for h and g alone.
-#' Local processes cost at least 0.2 to 0.5 s a call, and break even later:
-#' at 3 to 5 \eqn{\times 10^4}{x 10^4} records with those columns, at
-#' about \eqn{10^5}{10^5} without them, and at 3 \eqn{\times 10^5}{x 10^5}
-#' to \eqn{10^6}{10^6} for h and g alone. Below \eqn{5 \times 10^5}{5 x 10^5} items with those
-#' columns, or \eqn{2 \times 10^6}{2 x 10^6} items without them,
-#' `parallel = TRUE` computes serially and says so in one message (the
-#' option `zarvo.parallel_min_items` moves the first threshold, and the
-#' second with it, four times as high; 0 always uses the workers).
+#' without them, and at 1 to 2 \eqn{\times 10^5}{x 10^5} records for h and
+#' g alone. Local processes cost at least 0.2 to 0.5 s a call, and break
+#' even later: at 3 to 5 \eqn{\times 10^4}{x 10^4} records with those
+#' columns, at about \eqn{10^5}{10^5} without them, and at 5 to 7
+#' \eqn{\times 10^5}{x 10^5} records for h and g alone. So
+#' `parallel = TRUE` computes serially, and says so in one message, below
+#' a number of items that depends on the plan and the columns: on forked
+#' workers \eqn{2.5 \times 10^5}{2.5 x 10^5} items with those columns,
+#' \eqn{5 \times 10^5}{5 x 10^5} without them and
+#' \eqn{2 \times 10^6}{2 x 10^6} for h and g alone (with or without the
+#' count columns); on local processes, and on other plans,
+#' \eqn{5 \times 10^5}{5 x 10^5}, \eqn{2 \times 10^6}{2 x 10^6} and
+#' \eqn{8 \times 10^6}{8 x 10^6}. The option `zarvo.parallel_min_items`
+#' (\eqn{5 \times 10^5}{5 x 10^5} by default) moves them all in
+#' proportion: it is the first threshold of local processes, the others
+#' being 4 and 16 times it, and on forked workers a half, 1 and 4 times
+#' it; 0 always uses the workers.
 #'
 #' @param x a numeric vector of non-negative citation counts, a data frame
 #'   with one row per item (see Bibliographic tables) or a lazy database

@@ -12,6 +12,11 @@
 source("bench/setup.R")
 parts <- strsplit(Sys.getenv("ZARVO_SCALE_PARTS", "all"), ",", fixed = TRUE)[[1L]]
 run_part <- function(name) "all" %in% parts || name %in% parts
+# a comma-separated list from the environment variable `name`
+env_list <- function(name, default) {
+  v <- Sys.getenv(name, "")
+  if (nzchar(v)) strsplit(v, ",", fixed = TRUE)[[1L]] else default
+}
 old_commit <- "722a1ba"
 results <- list()
 note <- function(what, contender, value, against, unit = "s") {
@@ -59,10 +64,16 @@ if (run_part("hg")) for (m in c(1e5, 1e6)) {
        t_hg, t_idiom)
 }
 
-# the records of the parts below, 10^6 of them
-d <- make_records(1e6)
-data_file <- file.path(outdir, "records.rds")
-saveRDS(d, data_file)
+# the records of the parts below, 10^6 of them (ZARVO_RECORDS: a file of
+# such records made before, read instead)
+data_file <- Sys.getenv("ZARVO_RECORDS", "")
+if (nzchar(data_file)) {
+  d <- readRDS(data_file)
+} else {
+  d <- make_records(1e6)
+  data_file <- file.path(outdir, "records.rds")
+  saveRDS(d, data_file)
+}
 
 # --- the full table at 10^6 records: this release against 0.1.0 ----------
 old_lib <- file.path(outdir, "lib-old")
@@ -107,10 +118,14 @@ pair <- function(code, lib = .libPaths()[1]) {
 }
 load_text <- function(t) sprintf("load %.1f to %.1f", t[4], t[5])
 has_future <- requireNamespace("future.apply", quietly = TRUE)
+# ZARVO_PARALLEL_PLANS (for instance "8:multisession,8:multicore") narrows
+# the plans and numbers of workers
 if (has_future && run_part("parallel")) {
   install_commit(baseline, base_lib)
-  for (cfg in list(list(2L, "multisession"), list(4L, "multisession"), list(8L, "multisession"),
-                   list(8L, "multicore"))) {
+  configs <- lapply(strsplit(env_list("ZARVO_PARALLEL_PLANS", c(
+    "2:multisession", "4:multisession", "8:multisession", "8:multicore")), ":", fixed = TRUE),
+    function(cfg) list(as.integer(cfg[1L]), cfg[2L]))
+  for (cfg in configs) {
     t2 <- pair(par_code(cfg[[1]], cfg[[2]]))
     note(sprintf("full impact(parallel = TRUE), 10^6 records, %d %s workers (%s)", cfg[[1]],
                  cfg[[2]], load_text(t2)), "serial, same process (speedup = 1 / ratio)",
@@ -127,13 +142,19 @@ if (has_future && run_part("parallel")) {
 # the crossover: where 8 workers start to pay, on both plans, with the
 # r_p and l_p columns (all columns) and without them; records of
 # 1 + Poisson(9) items, so that items are about ten times the records
+# ZARVO_CROSSOVER_PLANS (multicore, multisession) and ZARVO_CROSSOVER_COLUMNS
+# (all, rest, hg) narrow it; ZARVO_CROSSOVER_SIZES (records, comma-separated)
+# replaces the sizes of each choice
 if (has_future && run_part("crossover")) {
   sizes <- list(all = c(5e3, 1e4, 2e4, 3e4, 5e4, 1e5),
                 "all but r_p and l_p" = c(1e4, 3e4, 1e5, 3e5, 1e6),
-                "h and g" = c(3e4, 1e5, 3e5, 1e6))
+                "h and g" = c(3e4, 1e5, 2e5, 3e5, 5e5, 1e6))
   chosen <- c(all = "NULL", "all but r_p and l_p" = no_rp_lp, "h and g" = "c('h', 'g')")
-  for (how in c("multicore", "multisession")) for (cols in names(sizes)) {
-    for (r in sizes[[cols]]) {
+  short <- c(all = "all", "all but r_p and l_p" = "rest", "h and g" = "hg")
+  columns <- names(short)[short %in% env_list("ZARVO_CROSSOVER_COLUMNS", short)]
+  own_sizes <- as.numeric(env_list("ZARVO_CROSSOVER_SIZES", character(0)))
+  for (how in env_list("ZARVO_CROSSOVER_PLANS", c("multicore", "multisession"))) {
+    for (cols in columns) for (r in if (length(own_sizes)) own_sizes else sizes[[cols]]) {
       t2 <- pair(par_code(8L, how, records = r, indices = chosen[[cols]]))
       note(sprintf("crossover: %s, %g records, 8 %s workers (%s; %.2f to %.2f)", cols, r, how,
                    load_text(t2), 1 / t2[7], 1 / t2[6]),

@@ -21,23 +21,25 @@ test_that("parallel = TRUE gives the serial table under any future plan", {
   x[c(5, 500)] <- NA
   serial <- impact(x, by = by, years = years, authors = authors, now = 2025)
   # below the size where workers pay, the table is serial and says so once
+  # (the plan here is sequential: the thresholds of local processes)
   expect_message(small <- impact(x, by = by, years = years, authors = authors, now = 2025,
                                  parallel = TRUE),
                  paste("parallel = TRUE: computed serially, as workers pay only from about",
-                       "500,000 items with the r_p and l_p columns and 2,000,000 without them"),
+                       "500,000 items with the r_p and l_p columns, 2,000,000 without them",
+                       "and 8,000,000 for h and g alone"),
                  fixed = TRUE)
   expect_identical(small, serial)
   expect_message(impact(x, by = by, indices = c("h", "g"), parallel = TRUE),
-                 "items without them)", fixed = TRUE)
-  # without the r_p and l_p columns the workers need four times as many items
-  withr::with_options(list(zarvo.parallel_min_items = length(x) / 3), {
+                 "items for h and g alone)", fixed = TRUE)
+  # h and g need sixteen times as many items as the r_p and l_p columns
+  withr::with_options(list(zarvo.parallel_min_items = length(x) / 15), {
     expect_message(impact(x, by = by, indices = c("h", "g"), parallel = TRUE),
                    "computed serially", fixed = TRUE)
     expect_identical(expect_no_message(impact(x, by = by, indices = c("h", "rp"),
                                               parallel = TRUE)),
                      impact(x, by = by, indices = c("h", "rp")))
   })
-  withr::with_options(list(zarvo.parallel_min_items = length(x) / 5),
+  withr::with_options(list(zarvo.parallel_min_items = length(x) / 17),
     expect_identical(expect_no_message(impact(x, by = by, indices = c("h", "g"),
                                               parallel = TRUE)),
                      impact(x, by = by, indices = c("h", "g"))))

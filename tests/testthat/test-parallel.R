@@ -201,3 +201,52 @@ test_that("plans that neither fork nor run local processes get one future per sh
   on.exit(future::plan(old), add = TRUE)
   expect_parallel_serial(parallel_case(1500, seed = 13))
 })
+
+test_that("each plan and choice of columns has its own threshold, moved by the option", {
+  skip_if_not_installed("future.apply")
+  set.seed(14)
+  n <- 1600
+  x <- floor(3 * ((1 - runif(n))^(-1 / 1.2) - 1))
+  by <- sample(1:160, n, TRUE)
+  # parallel = TRUE on the plan: serial with one message, or the workers
+  # without one; the table is the serial one either way
+  expect_plan <- function(cols, workers, label) {
+    serial <- impact(x, by = by, indices = cols)
+    if (workers) {
+      got <- expect_no_message(impact(x, by = by, indices = cols, parallel = TRUE))
+    } else {
+      expect_message(got <- impact(x, by = by, indices = cols, parallel = TRUE),
+                     "computed serially", fixed = TRUE)
+    }
+    expect_identical(got, serial, label = label)
+  }
+  # with the option at n / 10, local processes need n / 10 items with the
+  # r_p and l_p columns, 4 n / 10 without them and 16 n / 10 for h and g;
+  # forked workers half, one and four times n / 10
+  cases <- list(list(cols = c("h", "rp"), local = TRUE, forked = TRUE),
+                list(cols = c("h", "e"), local = TRUE, forked = TRUE),
+                list(cols = c("h", "g"), local = FALSE, forked = TRUE),
+                list(cols = c("items", "citations", "h"), local = FALSE, forked = TRUE))
+  old <- future::plan(future::multisession, workers = 2)
+  on.exit(future::plan(old), add = TRUE)
+  expect_message(impact(x, by = by, indices = c("h", "g"), parallel = TRUE),
+                 paste("parallel = TRUE: computed serially, as local processes pay only from",
+                       "about 500,000 items with the r_p and l_p columns, 2,000,000 without",
+                       "them and 8,000,000 for h and g alone (here 1,600 items for h and g",
+                       "alone)"), fixed = TRUE)
+  withr::with_options(list(zarvo.parallel_min_items = n / 10),
+    for (case in cases) expect_plan(case$cols, case$local, paste("local:", case$cols)))
+  # h and g on local processes: serial just below their threshold
+  withr::with_options(list(zarvo.parallel_min_items = (n + 1) / 16),
+    expect_plan(c("h", "g"), FALSE, "local, just below"))
+  withr::with_options(list(zarvo.parallel_min_items = n / 16),
+    expect_plan(c("h", "g"), TRUE, "local, at the threshold"))
+  skip_if_not(future::supportsMulticore(), "forked processes are not supported here")
+  future::plan(future::multicore, workers = 2)
+  expect_message(impact(x, by = by, indices = c("h", "rp"), parallel = TRUE),
+                 paste("parallel = TRUE: computed serially, as forked workers pay only from",
+                       "about 250,000 items with the r_p and l_p columns, 500,000 without",
+                       "them and 2,000,000 for h and g alone (here 1,600 items)"), fixed = TRUE)
+  withr::with_options(list(zarvo.parallel_min_items = n / 10),
+    for (case in cases) expect_plan(case$cols, case$forked, paste("forked:", case$cols)))
+})
