@@ -134,7 +134,8 @@ if (has_future && run_part("parallel")) {
          "4x (the target)", t2[3], 4, "x")
     if (cfg[[1]] == 8L) {
       t0 <- pair(par_code(8L, cfg[[2]]), base_lib)
-      note(sprintf("  speedup, release %s, same script (%s)", baseline, load_text(t0)),
+      note(sprintf("  speedup, release %s, same script (%s; %.3g s, %.3g s; %.2f to %.2f)",
+                   baseline, load_text(t0), t0[1], t0[2], t0[6], t0[7]),
            "this checkout, the run before", t0[3], t2[3], "x")
     }
   }
