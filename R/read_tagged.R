@@ -239,13 +239,19 @@ ris_bytes <- function(bytes, multi, tags, prove = NULL) {
   # before
   code <- code[keep]
   rec <- cumsum(code == tag_code("TY"))
-  keep <- keep[rec > 0L]
-  code <- code[rec > 0L]
-  rec <- rec[rec > 0L]
+  # (the lines before the first record: a run at the start, often none)
+  before <- sum(rec == 0L)
+  if (before) {
+    in_rec <- seq.int(before + 1L, length.out = length(rec) - before)
+    keep <- keep[in_rec]
+    code <- code[in_rec]
+    rec <- rec[in_rec]
+    in_rec <- NULL
+  }
   tagged <- code > 0L
   code <- code[tagged][cumsum(tagged)]
   # the tags of `tags` that occur, in that order
-  want <- tags[tag_code(tags) %in% code]
+  want <- tags[tabulate(code, 65535L)[tag_code(tags)] > 0L]
   col <- match(code, tag_code(want))
   m <- max(rec, 0L)
   use <- which(!is.na(col))
@@ -334,13 +340,16 @@ byte_lines <- function(bytes, cr = TRUE) {
   nl <- grepRaw(as.raw(10L), bytes, fixed = TRUE, all = TRUE)
   start <- c(1L, nl + 1L)
   end <- c(nl - 1L, length(bytes))
-  nl <- NULL
   cr <- if (cr) grepRaw(as.raw(13L), bytes, fixed = TRUE, all = TRUE)
   if (length(cr)) {
     if (!all(bytes[cr + 1L] == as.raw(10L))) return(NULL)
-    crlf <- which(bytes[pmax(end, 1L)] == as.raw(13L))
+    # as many "\r" as "\n": every line but the last (which has no "\n")
+    # ends in "\r\n"
+    crlf <- if (length(cr) == length(nl)) seq_along(nl) else
+      which(bytes[pmax(end, 1L)] == as.raw(13L))
     end[crlf] <- end[crlf] - 1L
   }
+  nl <- cr <- NULL
   keep <- which(end >= start)
   if (length(keep) < length(start)) {
     start <- start[keep]
@@ -394,7 +403,7 @@ join_pieces <- function(bytes, from, to, cell, glue) {
   glue <- glue[o]
   k <- length(cell)
   if (!k) return(character(0))
-  first <- c(TRUE, cell[-1L] != cell[-k])
+  first <- run_starts(cell)
   # separators from the end of the buffer: 0x1f between cells, then "; "
   # and " "
   n <- length(bytes)
@@ -434,10 +443,14 @@ wos_plain_bytes <- function(bytes, multi) {
   lead <- which(!cont)
   ts <- s[lead]
   te <- e[lead]
-  if (!all(te - ts == 1L | te - ts >= 2L & bytes[ts + 2L] == sp)) return(NULL)
+  d <- te - ts
+  if (!all(d == 1L | d >= 2L & bytes[ts + 2L] == sp)) return(NULL)
+  d <- NULL
   code <- as.integer(b1[lead]) * 256L + as.integer(b2[lead])
   b1 <- b2 <- NULL
-  codes <- unique(code)
+  # (the codes that occur, in increasing order: a count per code costs less
+  # than a table of the distinct ones)
+  codes <- which(tabulate(code, 65535L) > 0L)
   if (any(codes >= 0x8000L | codes %% 256L >= 0x80L)) return(NULL)
   tag_names <- vapply(codes, function(x) rawToChar(as.raw(c(x %/% 256L, x %% 256L))), "")
   tag_code <- function(x) sum(as.integer(charToRaw(x)) * c(256L, 1L))
@@ -446,13 +459,13 @@ wos_plain_bytes <- function(bytes, multi) {
   outside <- logical(32767L)
   outside[vapply(c("FN", "VR", "ER", "EF"), tag_code, 0)] <- TRUE
   ok <- rec > 0L & !outside[code]
-  # the continuation lines, the tag line each belongs to, and the last of
-  # each run
+  # the continuation lines, and the last of each run (a line is the last
+  # of its run where the line after it is no continuation)
   cl <- which(cont)
-  owner <- cl - seq_along(cl)
-  nc <- length(cl)
-  last_cont <- if (nc) which(c(owner[-1L] != owner[-nc], TRUE)) else integer(0)
-  alone <- c(lead[-1L] - lead[-length(lead)] == 1L, lead[length(lead)] == length(s))
+  after <- c(cont, FALSE)
+  last_cont <- which(!after[cl + 1L])
+  alone <- !after[lead + 1L]
+  after <- NULL
   # values trimmed of spaces at their ends: the start of the tag line's
   # own text, the end of its last piece (only lines that end in a space
   # are looked at again)
@@ -536,6 +549,10 @@ wos_plain_bytes <- function(bytes, multi) {
   d
 }
 
+# Whether each element of `x` (positive integers) begins a run of equal
+# elements.
+run_starts <- function(x) x != c(0L, x)[seq_along(x)]
+
 # A copy of `bytes` with the separator of each piece of text (cells_in_file_order()
 # describes the pieces) written into the bytes just before it, 0x1f before
 # the first of each cell (`first`): list(buf, the place where each piece
@@ -569,7 +586,7 @@ cells_by_column <- function(bytes, from, to, cell, glue, m, n, edited = 0L, edit
                             room = FALSE, chunk = 2^22) {
   k <- length(cell)
   if (!k) return(NULL)
-  first <- c(TRUE, cell[-1L] != cell[-k])
+  first <- run_starts(cell)
   if (any(tabulate(cell[first], m * n) > 1L)) return(NULL)
   g <- glued_bytes(bytes, from, to, first, glue)
   start <- g$start
@@ -680,7 +697,7 @@ digit_cells <- function(bytes, from, to, col, rec, m, labels, which) {
 cells_in_file_order <- function(bytes, from, to, cell, glue, size, edited = NULL, edit = NULL,
                                 room = TRUE, chunk = 2^22) {
   k <- length(cell)
-  first <- c(TRUE, cell[-1L] != cell[-k])
+  first <- run_starts(cell)
   # the cells in the order they come out
   cf <- cell[first]
   if (any(tabulate(cf, size) > 1L)) return(NULL)

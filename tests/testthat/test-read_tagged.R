@@ -19,6 +19,9 @@ quirky_record <- function(ut, name = "Smith") {
 }
 
 as_text <- function(lines, eol = "\n") enc2utf8(paste0(paste(lines, collapse = eol), eol))
+# lines ending in "\r\n" and "\n" in turn
+mixed_ends <- function(lines) enc2utf8(paste0(lines, rep_len(c("\r\n", "\n"), length(lines)),
+                                               collapse = ""))
 
 # The line reader's table with the count and year columns that the byte
 # reader read as numbers from their bytes (attribute "number_columns") read
@@ -42,6 +45,8 @@ test_that("the byte reader gives the general reader's table on texts of the usua
     lf = as_text(body),
     crlf = as_text(body, "\r\n"),
     no_final_line_end = sub("\n$", "", as_text(body)),
+    crlf_no_final_line_end = sub("\r\n$", "", as_text(body, "\r\n")),
+    mixed_line_ends = mixed_ends(body),
     fixture = as_text(fixture_lines),
     fixture_crlf = as_text(fixture_lines, "\r\n"),
     no_record = as_text(c("FN Clarivate Analytics Web of Science", "VR 1.0", "EF")),
@@ -243,7 +248,9 @@ test_that("RIS read on its bytes gives the line reader's cells", {
   apart <- c("TY  - JOUR", "AU  - Smith, J.", "Doe, A.", "TI  - x", "AU  - Late, B.", "ER  - ")
   cases <- list(lf = as_text(body), crlf = as_text(body, "\r\n"),
                 fixture = as_text(fixture_lines, "\r\n"), no_record = as_text("nothing"),
-                apart = as_text(apart), apart_crlf = as_text(apart, "\r\n"))
+                apart = as_text(apart), apart_crlf = as_text(apart, "\r\n"),
+                mixed_line_ends = mixed_ends(body),
+                crlf_no_final_line_end = sub("\r\n$", "", as_text(body, "\r\n")))
   expect_identical(ZARVO:::ris_bytes(charToRaw(cases$apart), ris_multi, "AU")$cols,
                    list(AU = "Smith, J.; Doe, A.; Late, B."))
   for (nm in names(cases)) {
