@@ -205,7 +205,7 @@ text_faults <- function(v, joined = NULL) {
 # it finds nothing in any string; a find may be false (two strings that
 # meet, a string that holds \001), and then the strings are tested.  (A
 # string search costs little next to the setting up of a search per
-# string; joining pays for strings of up to some tens of bytes.)
+# string; joining pays for strings of up to a few hundred bytes.)
 # With `joined` (an environment), the joined string is kept there as
 # `found`.
 ascii_faults <- function(v, joined = NULL) {
@@ -240,10 +240,14 @@ mend_space <- function(v) {
   v
 }
 
-# Whether the strings of v are short (by the first thousand): joining them
-# costs less than setting up the tests of each string.
+# Whether the strings of v are short (by the first thousand, up to 400
+# bytes on average): joining them costs less than setting up the tests of
+# each string.  The strings of a table just read lie scattered in memory,
+# so that every test of each string waits for it to be fetched; the join
+# fetches each once.  (For the 10^5 addresses of a Scopus export, 100 to
+# 150 bytes each, the tests of a fresh read took a third less time.)
 short_strings <- function(v)
-  length(v) >= 1000L && sum(nchar(v[seq_len(1000L)], "bytes"), na.rm = TRUE) < 80000L
+  length(v) >= 1000L && sum(nchar(v[seq_len(1000L)], "bytes"), na.rm = TRUE) < 400000L
 
 # Whether any string of v may need mend_space(): the column joined into
 # one string (missing values left out) and searched once, as a string search

@@ -34,6 +34,43 @@ named_ids_in_form <- function(v) {
 named_id_tail <- " ?\\([^();]+\\)(?=; |$)"
 named_id_whole <- "(?:^|; )\\K[^;]*\\(([^();]+)\\)(?=; |$)"
 
+# The same on cleaned cells joined as framed() joins them (`text`; `cells`
+# the places of the cells that are not missing): list(AF, AU_ID) of those
+# cells, or NULL unless every cell is in the usual form.  Two replacements
+# over the whole text cost far less than two per cell, and the tests of
+# the form are counts and searches of the text that begin with a fixed
+# byte.  A cell of the usual form is cut at each ";" (each followed by a
+# space) into elements that each end in "(id)", with an id of at least
+# one byte and a name before it: an element of "(id)" alone has none (one
+# of " (id)" would hold a space at the start of a cell or two in a row,
+# which cleaned cells do not).  So there is one "(id)" just before each
+# separator and each frame but the first, and no element begins with the
+# id.  The patterns are those above with the frame for the ends of a cell
+# and no class reaching over one.  (A cell that holds the frame itself
+# would shift the cells: such a text is left to the tests of each cell.)
+named_ids_joined <- function(text, cells) {
+  count <- function(s) stringi::stri_count_fixed(text, s)
+  k <- length(cells)
+  if (!k || count("\001") != k + 1L) return(NULL)
+  seps <- count("; ")
+  if (count(";") != seps) return(NULL)
+  ends <- gregexpr("\\([^();\001]+\\)(?=; |\001)", text, perl = TRUE, useBytes = TRUE)[[1L]]
+  if (ends[1L] < 0L || length(ends) != seps + k) return(NULL)
+  if ((count("; (") || count("\001(")) &&
+      grepl("(?:; |\001)\\([^();\001]+\\)(?=; |\001)", text, perl = TRUE, useBytes = TRUE))
+    return(NULL)
+  # the replacements read bytes (the text is valid UTF-8, and the patterns
+  # cut it only beside ASCII bytes), so their results are UTF-8 again
+  cut <- function(x) {
+    Encoding(x) <- "UTF-8"
+    x <- stringi::stri_split_fixed(x, "\001")[[1L]]
+    x[-c(1L, length(x))]
+  }
+  list(AF = cut(gsub(" ?\\([^();\001]+\\)(?=; |\001)", "", text, perl = TRUE, useBytes = TRUE)),
+       AU_ID = cut(gsub("(?:\001|; )\\K[^;\001]*\\(([^();\001]+)\\)(?=; |\001)", "\\1", text,
+                        perl = TRUE, useBytes = TRUE)))
+}
+
 # Whether the names and the ids taken from cells all in the usual form are
 # in normal form (see normal_elements()), from `text`, the cells joined as
 # framed() joins them: c(AF, AU_ID).  The usual form leaves a name or an id
@@ -41,10 +78,12 @@ named_id_whole <- "(?:^|; )\\K[^;]*\\(([^();]+)\\)(?=; |$)"
 # but single spaces inside and none at a name's ends; what remains to see
 # is a bracket, an id with a space at either end, and a name or an id that
 # is a placeholder (a find may be a name that only begins with one: then
-# no proof).  The marks are those of `af` and `au_id` themselves.
-named_ids_normal <- function(text, af, au_id) {
+# no proof).  The marks are those of `af` and `au_id` themselves (known to
+# be so without `marks`, for strings that stringi made).
+named_ids_normal <- function(text, af, au_id, marks = TRUE) {
   found <- function(pattern) grepl(pattern, text, perl = TRUE, useBytes = TRUE)
-  utf8 <- function(x) all(stringi::stri_enc_mark(x[!is.na(x)]) %in% c("ASCII", "UTF-8"))
+  utf8 <- function(x)
+    !marks || all(stringi::stri_enc_mark(x[!is.na(x)]) %in% c("ASCII", "UTF-8"))
   clean <- !stringi::stri_detect_fixed(text, "[")
   name <- clean && !found(paste0("\001", placeholder_words, " ?\\(")) &&
     !found(paste0("; ", placeholder_words, " ?\\(")) && utf8(af)
@@ -150,18 +189,28 @@ full_name_ids <- function(data, full, ids, sep = ";") {
   v <- clean_text(data[[full]], "Author full names", notes, joined)
   af <- au_id <- rep(NA_character_, n)
   normal <- c(AF = FALSE, AU_ID = FALSE, full = FALSE)
-  # the cells in the usual form at once, the others element by element
-  form <- if (is.character(v) && identical(sep, ";")) named_ids_in_form(v) else rep(FALSE, n)
-  if (any(form)) {
-    af[form] <- gsub(named_id_tail, "", v[form], perl = TRUE)
-    au_id[form] <- gsub(named_id_whole, "\\1", v[form], perl = TRUE)
+  usual <- is.character(v) && identical(sep, ";")
+  # (joined as the cleaning joined it, or anew for a column of many cells)
+  text <- if (usual) joined$text %||% if (n >= 1000L) framed(v)
+  cells <- if (!is.null(text)) which(!is.na(v))
+  got <- if (!is.null(text)) named_ids_joined(text, cells)
+  if (!is.null(got)) {
+    form <- !is.na(v)
+    af[cells] <- got$AF
+    au_id[cells] <- got$AU_ID
+  } else {
+    # the cells in the usual form at once, the others element by element
+    form <- if (usual) named_ids_in_form(v) else rep(FALSE, n)
+    if (any(form)) {
+      af[form] <- gsub(named_id_tail, "", v[form], perl = TRUE)
+      au_id[form] <- gsub(named_id_whole, "\\1", v[form], perl = TRUE)
+    }
   }
   rest <- which(!form)
-  if (is.character(v) && identical(sep, ";") && !any(!form & !is.na(v))) {
+  if (usual && !any(!form & !is.na(v))) {
     normal[["full"]] <- !length(ls(notes))
-    # (joined as the cleaning joined it, or anew for a column of many cells)
-    text <- joined$text %||% if (n >= 1000L) framed(v)
-    if (!is.null(text)) normal[c("AF", "AU_ID")] <- named_ids_normal(text, af, au_id)
+    if (!is.null(text))
+      normal[c("AF", "AU_ID")] <- named_ids_normal(text, af, au_id, marks = is.null(got))
   }
   if (length(rest)) {
     el <- split_field(v[rest], sep, "Author full names")

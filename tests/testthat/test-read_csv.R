@@ -53,6 +53,27 @@ test_that("Scopus full names give the names and ids that reading each element gi
   expect_identical(got$AU_ID, ref(many)$AU_ID)
   # the names keep their mark of UTF-8
   expect_identical(Encoding(got$AF[which(many == cells[1])[1]]), "UTF-8")
+  # a long column of cells in the usual form is read whole; one cell out of
+  # that form anywhere (each case breaks one rule of it) must give what
+  # reading each element gives
+  usual <- c("Smith, John (57001); Dup\u00f3nt, Ana\u00efs (57002)", "Lee, K. (9)",
+             "A (b) c (5)", "A((6)", "A( (6)", "A (5) (6); B (7)", "A [x] (3)", "na (1); B (2)",
+             "(x) A (4)", "A(1); B (2)", NA)
+  odd <- c(none = NA, "no space after ;" = "A(1);B(2)", "no id" = "A (1); B",
+           "id first" = "(1); B (2)", "empty id" = "A (); B (2)", "two closing" = "A (1)); B (2)",
+           "empty element" = "A (1); ; B (2)", "space before ;" = "A (1) ;B (2)",
+           "open id" = "A (1); B (2", "frame byte" = "A\001 (1); B (2)",
+           "id only after ;" = "A (1); (2)", "trailing ;" = "A (1);")
+  set.seed(8)
+  base <- sample(usual, 2500, TRUE)
+  for (case in names(odd)) {
+    col <- base
+    if (!is.na(odd[[case]])) col[sample(2500, 1)] <- odd[[case]]
+    got <- ZARVO:::scopus_author_ids(data.frame(`Author full names` = col, check.names = FALSE))
+    want <- ref(col)
+    expect_identical(got$AF, want$AF, info = case)
+    expect_identical(got$AU_ID, want$AU_ID, info = case)
+  }
 })
 
 test_that("full names proved in normal form come out of the cleaning as they are", {
