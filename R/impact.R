@@ -39,7 +39,9 @@
 #' \eqn{10^6}{10^6} records took 1.15 to 1.94 s against 5.0 to 7.9 s
 #' serially (medians of 7 pairs): 4.3 to 4.4 times faster in the median
 #' on forked workers and on local processes alike, 3.6 to 5.1 times pair
-#' by pair; \eqn{10^5}{10^5} records took 0.33 to 0.37 s
+#' by pair (in later runs at load 4 to 9, when the machine ran at half that
+#' speed, 2.5 to 3.4 s against 11.5 to 12.2 s, 3.5 to 4.6 times on both
+#' plans); \eqn{10^5}{10^5} records took 0.33 to 0.37 s
 #' against 0.72 to 0.96 s on forked workers, and h and g alone of
 #' \eqn{10^6}{10^6} records 1.1 s against 1.6 s (load 4 to 5). A call stopped
 #' early ends all its workers. Forked workers break even at 1 to 2
@@ -48,8 +50,9 @@
 #' without them, and at 1 to 2 \eqn{\times 10^5}{x 10^5} records for h and
 #' g alone. Local processes cost at least 0.2 to 0.5 s a call, and break
 #' even later: at 3 to 5 \eqn{\times 10^4}{x 10^4} records with those
-#' columns, at about \eqn{10^5}{10^5} without them, and at 5 to 7
-#' \eqn{\times 10^5}{x 10^5} records for h and g alone. So
+#' columns, at about \eqn{10^5}{10^5} without them, and at
+#' \eqn{6 \times 10^5}{6 x 10^5} (load 2 to 6) to \eqn{10^6}{10^6} records
+#' (load 10) for h and g alone. So
 #' `parallel = TRUE` computes serially, and says so in one message, below
 #' a number of items that depends on the plan and the columns: on forked
 #' workers \eqn{2.5 \times 10^5}{2.5 x 10^5} items with those columns,
