@@ -60,9 +60,12 @@ named_ids_joined <- function(text, cells) {
       grepl("(?:; |\001)\\([^();\001]+\\)(?=; |\001)", text, perl = TRUE, useBytes = TRUE))
     return(NULL)
   # the replacements read bytes (the text is valid UTF-8, and the patterns
-  # cut it only beside ASCII bytes), so their results are UTF-8 again
+  # cut it only beside ASCII bytes), so their results are UTF-8 again: the
+  # split takes them so, as text of the session's encoding where that is
+  # UTF-8 (marking them would copy them)
+  utf8 <- isTRUE(l10n_info()[["UTF-8"]])
   cut <- function(x) {
-    Encoding(x) <- "UTF-8"
+    if (!utf8) Encoding(x) <- "UTF-8"
     x <- stringi::stri_split_fixed(x, "\001")[[1L]]
     x[-c(1L, length(x))]
   }
