@@ -343,22 +343,24 @@ placeholder_at <- function(v) {
 # never span a separator, so mending each element gives what mending the
 # cell and trimming its elements gives, on far fewer strings.
 split_field <- function(v, sep, name, notes = NULL, value = TRUE, many = 5e5, alone = FALSE,
-                        pos = TRUE) {
+                        pos = TRUE, gather = 2^18) {
   if (is.list(v) && !is.data.frame(v)) {
     cells <- lapply(v, list_cell_names, name = name)
     lens <- lengths(cells)
     el <- utf8_text(as.character(unlist(cells, use.names = FALSE)), name, notes)
     rm(cells)
     mend <- TRUE
+    o <- NULL
   } else if (is.character(v) || is.factor(v)) {
     if (!is_multi_field(name, sep) || is.null(sep))
       return(list(single = drop_placeholders(clean_text(v, name, notes), name, notes)))
     if (is.factor(v)) v <- as.character(v)
     mend <- !stringi::stri_detect_charclass(sep, "[[:White_Space:]]")
     v <- if (mend) utf8_text(v, name, notes) else clean_text(v, name, notes)
-    cut <- split_cells(v, sep, mend, alone = alone)
+    cut <- split_cells(v, sep, mend, alone = alone, gather = gather)
     el <- cut$el
     lens <- cut$lens
+    o <- cut$order
     if (cut$mended) mend <- NA
     rm(cut)
   } else {
@@ -368,6 +370,8 @@ split_field <- function(v, sep, name, notes = NULL, value = TRUE, many = 5e5, al
   code <- g$code
   u <- g$distinct
   rm(el, g)
+  # (pieces cut in another order come back to their places as numbers)
+  if (!is.null(o)) code <- `[<-`(integer(length(code)), o, code)
   u <- if (is.na(mend)) u else if (mend) mend_space(u) else {
     ws <- which(startsWith(u, " ") | endsWith(u, " "))
     if (length(ws)) u[ws] <- stringi::stri_trim_both(u[ws])
@@ -417,20 +421,22 @@ group_strings <- function(el, many = 5e5) {
   list(distinct = el[first], code = cumsum(first)[at])
 }
 
-# The cells of v cut at `sep`: list(el = the pieces of every cell, one
-# after another, lens = the number of pieces of each cell, mended).  A
-# missing cell is one empty piece.  A separator of one character cannot
-# reach across the joint of two cells, so the cells are joined by it and
-# cut in one pass (a few strings of about `chunk` bytes each), which saves
-# making a vector for every cell.  With `mend` (a separator without white
-# space), the white space of the joined text is mended first, as
-# mend_space() would mend each piece (`mended` says so): runs of it as one
-# space, then the spaces beside a separator and at the ends gone.  Longer
-# separators cut each cell alone, and so does `alone`: for cells of long
-# text whose elements repeat (addresses), where making the joined text
-# costs more than a vector per cell and the few distinct elements are
-# mended at little cost.
-split_cells <- function(v, sep, mend = FALSE, chunk = 2^30, alone = FALSE) {
+# The cells of v cut at `sep`: list(el = the pieces of every cell, lens =
+# the number of pieces of each cell, mended, order).  The pieces come one
+# cell after another, or, where `order` is not NULL, in that order: el[i] is
+# the piece at place order[i].  A missing cell is one empty piece.  A
+# separator of one character cannot reach across the joint of two cells, so
+# the cells are joined by it and cut in one pass (a few strings of about
+# `chunk` bytes each), which saves making a vector for every cell; from
+# `gather` pieces on, in the order of gathered_pieces().  With `mend` (a
+# separator without white space), the white space of the joined text is
+# mended first, as mend_space() would mend each piece (`mended` says so):
+# runs of it as one space, then the spaces beside a separator and at the
+# ends gone.  Longer separators cut each cell alone, and so does `alone`:
+# for cells of long text whose elements repeat (addresses), where making
+# the joined text costs more than a vector per cell and the few distinct
+# elements are mended at little cost.
+split_cells <- function(v, sep, mend = FALSE, chunk = 2^30, alone = FALSE, gather = 2^18) {
   if (!length(v)) return(list(el = character(0), lens = integer(0), mended = FALSE))
   if (anyNA(v)) v[is.na(v)] <- ""
   if (alone || nchar(sep) != 1L) {
@@ -446,17 +452,82 @@ split_cells <- function(v, sep, mend = FALSE, chunk = 2^30, alone = FALSE) {
                                            vectorize_all = FALSE)
       if (startsWith(s, " ") || endsWith(s, " ")) s <- stringi::stri_trim_both(s)
     }
-    stringi::stri_split_fixed(s, sep)[[1L]]
+    gathered_pieces(s, sep, gather)
   }
   lens <- stringi::stri_count_fixed(v, sep) + 1L
   # (the joined text is first bounded by its longest cell)
   bytes <- nchar(v, "bytes")
-  el <- if (length(v) * (max(bytes) + 1) <= chunk) cut(v) else {
+  parts <- if (length(v) * (max(bytes) + 1) <= chunk) list(cut(v)) else {
     bytes <- cumsum(as.double(bytes) + 1)
-    if (bytes[length(bytes)] <= chunk) cut(v)
-    else unlist(lapply(split(v, bytes %/% chunk), cut), use.names = FALSE)
+    if (bytes[length(bytes)] <= chunk) list(cut(v))
+    else lapply(split(v, bytes %/% chunk), cut)
   }
-  list(el = el, lens = lens, mended = mend)
+  if (length(parts) == 1L) return(c(parts[[1L]], list(lens = lens, mended = mend)))
+  # the places of each part's pieces follow those of the parts before it
+  n <- lengths(lapply(parts, `[[`, "el"))
+  order <- if (!all(vapply(parts, function(p) is.null(p$order), NA)))
+    unlist(lapply(seq_along(parts), function(j) {
+      (parts[[j]]$order %||% seq_len(n[j])) + sum(n[seq_len(j - 1L)])
+    }), use.names = FALSE)
+  list(el = unlist(lapply(parts, `[[`, "el"), use.names = FALSE), order = order, lens = lens,
+       mended = mend)
+}
+
+# The pieces of the text s cut at the separator `sep` (one byte):
+# list(el, order), el[i] being the piece at place order[i] (order NULL: in
+# their places).  Each piece becomes one of R's strings, which R looks up in
+# its table of all strings; for millions of pieces in the order of the text
+# nearly every lookup misses the caches, one miss after another, while the
+# same pieces in sorted order cost a sixth of it.  So from `gather` pieces
+# on, the pieces are ordered by a key of the three bytes before their
+# separator (equal pieces have equal keys, and a key holds few distinct
+# pieces), and their bytes gathered in that order, `size` pieces at a time
+# (so that the places to gather stay in the caches) and by data.table's
+# threaded subset, into texts that are cut.  The key of a piece shorter than three bytes reads the bytes before
+# it: such pieces may fall apart, which costs only the order.
+gathered_pieces <- function(s, sep, gather = 2^18, size = 2^18) {
+  plain <- function() list(el = stringi::stri_split_fixed(s, sep)[[1L]], order = NULL)
+  if (nchar(s, "bytes") < gather || nchar(sep, "bytes") != 1L) return(plain())
+  # the separators, by their byte places (stringi counts characters, and in
+  # a text read as Latin-1 each byte is one)
+  ascii <- stringi::stri_enc_isascii(s)
+  at <- if (ascii) s else `Encoding<-`(s, "latin1")
+  at <- stringi::stri_locate_all_fixed(at, sep, omit_no_match = TRUE)[[1L]][, 1L]
+  n <- length(at)
+  if (n < gather) return(plain())
+  r <- charToRaw(s)
+  # the key of piece j (1 to n; piece n + 1, the last, is cut alone): the
+  # three bytes before its separator, at[j] (only the first three pieces can
+  # start before the fourth byte; collapse's setop() works in place, on i,
+  # a copy of at)
+  i <- at - 1L
+  key <- integer(n)
+  for (k in 0:2) {
+    if (k) collapse::setop(i, "-", 1L)
+    h <- seq_len(min(k + 1L, n))
+    i[h] <- pmax(i[h], 1L)
+    collapse::setop(key, "+", as.integer(r[i]) * c(1L, 256L, 65536L)[k + 1L])
+  }
+  rm(i)
+  o <- collapse::radixorder(key)
+  rm(key)
+  last <- rawToChar(r[seq.int(at[n] + 1L, length.out = length(r) - at[n])])
+  if (!ascii) Encoding(last) <- "UTF-8"
+  # (data.table's subset gathers on several threads)
+  r <- data.table::setDT(list(r = r))
+  # piece j runs from the byte after at[j - 1] to its separator at[j]
+  at <- c(0L, at)
+  el <- lapply(seq.int(1L, n, by = size), function(a) {
+    j <- o[a:min(n, a + size - 1L)]
+    from <- at[j] + 1L
+    l <- at[j + 1L] - at[j]
+    # (the last piece of the text without its separator)
+    l[length(l)] <- l[length(l)] - 1L
+    text <- rawToChar(r[sequence(l, from = from)][[1L]])
+    if (!ascii) Encoding(text) <- "UTF-8"
+    stringi::stri_split_fixed(text, sep)[[1L]]
+  })
+  list(el = unlist(c(el, last), use.names = FALSE), order = c(o, n + 1L))
 }
 
 # The names in a cell of a list-column: a character vector as it is, or the

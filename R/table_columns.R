@@ -34,9 +34,11 @@ default_column <- function(cols, what, optional = FALSE, call = parent.frame()) 
 # split_field(); value left out when not `value`), or list(single) for a
 # field of single values, cleaned.  `many`: the number of elements from
 # which the groupings take collapse's (see group_strings()); pos left out
-# when not `pos`.
-field_elements <- function(v, sep, name, notes = NULL, value = TRUE, many = 5e5, pos = TRUE) {
-  el <- split_field(v, sep, name, notes, value = FALSE, many = many, pos = pos)
+# when not `pos`; `gather`: the number of elements from which they are cut
+# in the order of gathered_pieces().
+field_elements <- function(v, sep, name, notes = NULL, value = TRUE, many = 5e5, pos = TRUE,
+                           gather = 2^18) {
+  el <- split_field(v, sep, name, notes, value = FALSE, many = many, pos = pos, gather = gather)
   if (!is.null(el$single)) return(el)
   item <- el$item
   code <- el$code

@@ -209,13 +209,16 @@ test_that("the elements of a messy column equal a plain-R reading of each cell",
     lat <- au
     lat[1:500] <- iconv(au[1:500], "UTF-8", "latin1")
     nosep <- vapply(strsplit(au, sep, fixed = TRUE), `[`, "", 1L)
-    # (many = 0: the groupings that millions of elements take)
+    # (many = 0 and gather = 1: the groupings and the cut that millions of
+    # elements take)
     for (cs in list(list("plain", au, 5e5), list("Latin-1", lat, 5e5),
                     list("factor", factor(au), 5e5), list("no separator", nosep, 5e5),
-                    list("plain, as for millions", au, 0),
-                    list("Latin-1, as for millions", lat, 0))) {
+                    list("plain, as for millions", au, 0, 1),
+                    list("Latin-1, as for millions", lat, 0, 1),
+                    list("no separator, as for millions", nosep, 0, 1))) {
       info <- paste(encodeString(sep, quote = "\""), cs[[1]])
-      el <- ZARVO:::field_elements(cs[[2]], sep, "AU", many = cs[[3]])
+      gather <- if (length(cs) > 3L) cs[[4]] else 2^18
+      el <- ZARVO:::field_elements(cs[[2]], sep, "AU", many = cs[[3]], gather = gather)
       want <- reference(as.character(cs[[2]]), sep)
       expect_identical(el$item, want$item, info = info)
       expect_identical(el$value, enc2utf8(want$value), info = info)
@@ -226,7 +229,8 @@ test_that("the elements of a messy column equal a plain-R reading of each cell",
       expect_identical(el$levels, sort(unique(el$value), method = "radix"), info = info)
       expect_identical(el$levels[el$code], el$value, info = info)
       # without the places in the cells, the same elements
-      bare <- ZARVO:::field_elements(cs[[2]], sep, "AU", many = cs[[3]], pos = FALSE)
+      bare <- ZARVO:::field_elements(cs[[2]], sep, "AU", many = cs[[3]], pos = FALSE,
+                                     gather = gather)
       expect_null(bare$pos)
       expect_identical(bare[c("item", "value", "code", "levels")],
                        el[c("item", "value", "code", "levels")], info = info)
@@ -239,6 +243,44 @@ test_that("the elements of a messy column equal a plain-R reading of each cell",
   cut <- ZARVO:::split_cells(v, ";", TRUE)
   expect_identical(cut$lens, c(2L, 1L, 1L, 2L, 4L, 1L))
   expect_identical(cut$el, c("a", "b", "", "", "", "", "\u00e9t\u00e9", "x", "", "y", "z"))
+})
+
+test_that("pieces cut in the order of their keys are the pieces of the text", {
+  # each piece at its place, from the pieces in the order given
+  placed <- function(p) {
+    if (is.null(p$order)) return(p$el)
+    expect_identical(sort(p$order), seq_along(p$el))
+    `[<-`(character(length(p$el)), p$order, p$el)
+  }
+  set.seed(31)
+  # empty pieces at either end and in a row, pieces shorter than the key
+  # (the first ones before the fourth byte), text that is not ASCII, and
+  # pieces that repeat; gathered in one part, or in parts of one or two
+  # pieces (a part may end in an empty piece)
+  texts <- c(";", ";;", "a;", ";a", "ab;c", "abcd", "a;b;a;b;a", ";;;x;", "abc;abc;ab;abcd;",
+             "\u00e9;b;\u00e9\u00e9;;\u00e9", "x\u3000y;AUTHOR 1;AUTHOR 2;AUTHOR 1;",
+             paste(sample(c(sprintf("N%03d", 1:50), "", "\u00fc"), 400, TRUE), collapse = ";"))
+  for (s in texts[-6]) for (size in c(1, 2, 2^18)) {
+    p <- ZARVO:::gathered_pieces(s, ";", gather = 1, size = size)
+    info <- paste(encodeString(substr(s, 1, 20), quote = "\""), size)
+    expect_false(is.null(p$order), info = info)
+    expect_identical(placed(p), stringi::stri_split_fixed(s, ";")[[1L]], info = info)
+    expect_true(all(validUTF8(p$el)), info = info)
+  }
+  # below `gather` pieces (none at all, too), and for a separator of two
+  # bytes, in the order of the text
+  expect_null(ZARVO:::gathered_pieces("a;b", ";", gather = 3)$order)
+  expect_identical(ZARVO:::gathered_pieces(texts[6], ";", gather = 1),
+                   list(el = texts[6], order = NULL))
+  expect_null(ZARVO:::gathered_pieces("a\u00b7b\u00b7c", "\u00b7", gather = 1)$order)
+  # the cells cut either way, and in parts of the joined text
+  v <- c(" a ;b", NA, "", ";", "\u00e9t\u00e9;\u00a0x ;;y\t", "  z ", "b;a")
+  for (mend in c(FALSE, TRUE)) for (chunk in c(4, 2^30)) {
+    cut <- ZARVO:::split_cells(v, ";", mend, chunk = chunk, gather = 1)
+    want <- ZARVO:::split_cells(v, ";", mend)
+    expect_identical(placed(cut), want$el, info = paste(mend, chunk))
+    expect_identical(cut[c("lens", "mended")], want[c("lens", "mended")])
+  }
 })
 
 test_that("strings are grouped the same way for few and for many", {
