@@ -488,11 +488,11 @@ split_cells <- function(v, sep, mend = FALSE, chunk = 2^30, alone = FALSE, gathe
 gathered_pieces <- function(s, sep, gather = 2^18, size = 2^18) {
   plain <- function() list(el = stringi::stri_split_fixed(s, sep)[[1L]], order = NULL)
   if (nchar(s, "bytes") < gather || nchar(sep, "bytes") != 1L) return(plain())
-  # the separators, by their byte places (stringi counts characters, and in
-  # a text read as Latin-1 each byte is one)
-  ascii <- stringi::stri_enc_isascii(s)
-  at <- if (ascii) s else `Encoding<-`(s, "latin1")
-  at <- stringi::stri_locate_all_fixed(at, sep, omit_no_match = TRUE)[[1L]][, 1L]
+  # (only for ASCII text, where stringi's places of characters are those
+  # of bytes: finding the bytes of other text costs about what the order
+  # saves)
+  if (!stringi::stri_enc_isascii(s)) return(plain())
+  at <- stringi::stri_locate_all_fixed(s, sep, omit_no_match = TRUE)[[1L]][, 1L]
   n <- length(at)
   if (n < gather) return(plain())
   r <- charToRaw(s)
@@ -512,7 +512,6 @@ gathered_pieces <- function(s, sep, gather = 2^18, size = 2^18) {
   o <- collapse::radixorder(key)
   rm(key)
   last <- rawToChar(r[seq.int(at[n] + 1L, length.out = length(r) - at[n])])
-  if (!ascii) Encoding(last) <- "UTF-8"
   # (data.table's subset gathers on several threads)
   r <- data.table::setDT(list(r = r))
   # piece j runs from the byte after at[j - 1] to its separator at[j]
@@ -524,7 +523,6 @@ gathered_pieces <- function(s, sep, gather = 2^18, size = 2^18) {
     # (the last piece of the text without its separator)
     l[length(l)] <- l[length(l)] - 1L
     text <- rawToChar(r[sequence(l, from = from)][[1L]])
-    if (!ascii) Encoding(text) <- "UTF-8"
     stringi::stri_split_fixed(text, sep)[[1L]]
   })
   list(el = unlist(c(el, last), use.names = FALSE), order = c(o, n + 1L))

@@ -254,16 +254,16 @@ test_that("pieces cut in the order of their keys are the pieces of the text", {
   }
   set.seed(31)
   # empty pieces at either end and in a row, pieces shorter than the key
-  # (the first ones before the fourth byte), text that is not ASCII, and
-  # pieces that repeat; gathered in one part, or in parts of one or two
-  # pieces (a part may end in an empty piece)
+  # (the first ones before the fourth byte), and pieces that repeat;
+  # gathered in one part, or in parts of one or two pieces (a part may end
+  # in an empty piece); text that is not ASCII is cut in its own order
   texts <- c(";", ";;", "a;", ";a", "ab;c", "abcd", "a;b;a;b;a", ";;;x;", "abc;abc;ab;abcd;",
              "\u00e9;b;\u00e9\u00e9;;\u00e9", "x\u3000y;AUTHOR 1;AUTHOR 2;AUTHOR 1;",
              paste(sample(c(sprintf("N%03d", 1:50), "", "\u00fc"), 400, TRUE), collapse = ";"))
   for (s in texts[-6]) for (size in c(1, 2, 2^18)) {
     p <- ZARVO:::gathered_pieces(s, ";", gather = 1, size = size)
     info <- paste(encodeString(substr(s, 1, 20), quote = "\""), size)
-    expect_false(is.null(p$order), info = info)
+    expect_identical(is.null(p$order), !stringi::stri_enc_isascii(s), info = info)
     expect_identical(placed(p), stringi::stri_split_fixed(s, ";")[[1L]], info = info)
     expect_true(all(validUTF8(p$el)), info = info)
   }
