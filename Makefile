@@ -170,4 +170,5 @@ bench-r: install
 	$(RSCRIPT) bench/contenders.R $(BENCH_DIR)
 	$(RSCRIPT) bench/database.R $(BENCH_DIR)
 	$(RSCRIPT) bench/read_works.R $(BENCH_DIR)
+	ZARVO_EXPORTS=full $(RSCRIPT) bench/read_works.R $(BENCH_DIR)
 	$(RSCRIPT) bench/release.R $(BENCH_DIR)

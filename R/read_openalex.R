@@ -19,14 +19,14 @@ read_openalex_json <- function(x, block = 2500L) {
     x <- x$text
   }
   first <- stringi::stri_extract_first_regex(x, "[^ \t\n\r\f\v]")
-  if (identical(first, "[")) return(openalex_works(jsonlite::parse_json(x)))
+  if (identical(first, "[")) return(openalex_works(jsonlite::parse_json(drop_inverted_index(x))))
   lines <- text_lines(x)
   # the blank lines, as trimws() sees them
   lines <- lines[stringi::stri_detect_regex(lines, "[^ \t\r\n]")]
   # one document, unless each line is a whole work of its own
   one <- length(lines) == 1L || !startsWith(lines[2L], "{") || !jsonlite::validate(lines[1L])
   if (one) {
-    page <- jsonlite::parse_json(x)
+    page <- jsonlite::parse_json(drop_inverted_index(x))
     return(openalex_works(if (!is.null(page$results)) page$results else list(page)))
   }
   blocks <- split(seq_along(lines), (seq_along(lines) - 1L) %/% block)
@@ -37,7 +37,23 @@ read_openalex_json <- function(x, block = 2500L) {
 # The works of blocks 1..k, block b parsed from the JSON array text_of(b).
 works_of_blocks <- function(k, text_of)
   data.table::setDF(data.table::rbindlist(lapply(seq_len(k), function(b)
-    openalex_works(jsonlite::parse_json(text_of(b))))))
+    openalex_works(jsonlite::parse_json(drop_inverted_index(text_of(b)))))))
+
+# OpenAlex gives a work's abstract as an object of its words, each with the
+# places where it occurs: most of the bytes of a full work, and no column of
+# the table.  Parsing it would make a list of every word, so in a valid
+# document each such object is replaced by null first (an invalid one is
+# left to the parser and its error).  In a valid document the pattern
+# matches only the value of a member whose name ends in that word (a
+# member's name is the one string followed by a colon), and only an object
+# of string keys and arrays of integers, which it takes whole.
+drop_inverted_index <- function(txt) {
+  if (!stringi::stri_detect_fixed(txt, "\"abstract_inverted_index\"") || !jsonlite::validate(txt))
+    return(txt)
+  stringi::stri_replace_all_regex(txt, paste0(
+    "\"abstract_inverted_index\"\\s*:\\s*\\{(?:\\s*\"[^\"\\\\]*(?:\\\\.[^\"\\\\]*)*\"",
+    "\\s*:\\s*\\[[0-9,\\s]*\\]\\s*,?)*\\s*\\}"), "\"abstract_inverted_index\":null")
+}
 
 # JSON lines read from the bytes of a UTF-8 file, without making the whole
 # text: each block of lines becomes one array, its line ends turned into

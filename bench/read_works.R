@@ -9,17 +9,22 @@
 # written into docs/performance.md (between its read_works markers).
 # Usage: Rscript bench/read_works.R OUTDIR [N]   (make bench-r); ZARVO_BENCH_ONLY
 # (a regular expression of file names) times some formats only, and
-# ZARVO_BENCH_FORMATS_ONLY=1 stops after the formats.
+# ZARVO_BENCH_FORMATS_ONLY=1 stops after the formats.  ZARVO_EXPORTS=full
+# times exports of full records instead (10^4 works by default, each with an
+# abstract of 150 to 300 words and 15 to 60 cited references, as exports of
+# full records carry: files of about the same size as the lean ones of 10^5
+# works), formats only, into the read_works_full markers.
 source("bench/setup.R")
 source("scripts/make-exports.R")
-n <- if (length(args) >= 2L) as.numeric(args[2]) else 1e5
+full <- identical(Sys.getenv("ZARVO_EXPORTS"), "full")
+n <- if (length(args) >= 2L) as.numeric(args[2]) else if (full) 1e4 else 1e5
 rounds <- as.integer(Sys.getenv("ZARVO_BENCH_ROUNDS", "3"))
 baseline <- Sys.getenv("ZARVO_BASELINE", trimws(readLines("bench/BASELINE", n = 1L)))
 base_lib <- file.path(outdir, paste0("lib-", baseline))
 install_commit(baseline, base_lib)
 new_lib <- .libPaths()[1]
-dir <- file.path(outdir, sprintf("exports-%g", n))
-if (!dir.exists(dir) || length(list.files(dir)) < 9L) write_exports(dir, n, seed = 24)
+dir <- file.path(outdir, sprintf(if (full) "exports-full-%g" else "exports-%g", n))
+if (!dir.exists(dir) || length(list.files(dir)) < 9L) write_exports(dir, n, seed = 24, full = full)
 files <- list.files(dir, full.names = TRUE)
 # ZARVO_BENCH_ONLY: a regular expression of the export files to time (the
 # table in docs/performance.md is then left as it is)
@@ -55,44 +60,48 @@ rows <- lapply(files, function(f) {
 tab <- do.call(rbind, rows)
 print(tab, row.names = FALSE)
 
-ends <- list(c("impact(read_works(Scopus CSV))", "scopus_export.csv$"),
+ends <- if (full) list() else list(c("impact(read_works(Scopus CSV))", "scopus_export.csv$"),
              c("impact(read_works(WoS plain text))", "wos_export.txt$"),
              c("impact(read_works(OpenAlex JSON lines))", "openalex_works.jsonl$"))
 ends <- Filter(function(e) any(grepl(e[2], files)), ends)
-end <- do.call(rbind, lapply(ends, function(e) {
+end <- do.call(rbind, c(list(data.frame(what = character(0), baseline_s = double(0),
+                                          this_s = double(0), load = double(0))),
+                     lapply(ends, function(e) {
   t <- side_by_side("impact(read_works(f), now = 2025)", files[grepl(e[2], files)])
   data.frame(what = e[1], baseline_s = round(t[["baseline"]], 2), this_s = round(t[["this"]], 2),
              load = round(t[["load"]], 1))
-}))
-print(end, row.names = FALSE)
+})))
+if (nrow(end)) print(end, row.names = FALSE)
 
 table <- c(
   sprintf(paste0("This checkout against the previous landed release (%s), %s, exports of ",
-                 "%s works; medians of %d rounds of fresh processes alternating between the two ",
+                 "%s works%s; medians of %d rounds of fresh processes alternating between the two ",
                  "installations; load is the one-minute load average of the %d-core machine."),
           baseline, format(Sys.Date()), format(n, big.mark = ",", scientific = FALSE),
-          rounds, parallel::detectCores()),
+          if (full) " of full records (abstracts and cited references)" else "", rounds, parallel::detectCores()),
   "",
   sprintf("| format | file | MB | %s s | this s | %s MB/s | this MB/s | load |", baseline, baseline),
   "|---|---|---|---|---|---|---|---|",
   sprintf("| %s | `%s` | %.1f | %.2f | %.2f | %.1f | %.1f | %.1f |", tab$format, tab$file, tab$MB,
           tab$baseline_s, tab$this_s, tab$baseline_MB_s, tab$this_MB_s, tab$load),
-  "",
-  sprintf("| end to end | %s s | this s | load |", baseline),
-  "|---|---|---|---|",
-  sprintf("| `%s` | %.2f | %.2f | %.1f |", end$what, end$baseline_s, end$this_s, end$load))
-writeLines(table, file.path(outdir, "read_works.md"))
+  if (nrow(end)) c(
+    "",
+    sprintf("| end to end | %s s | this s | load |", baseline),
+    "|---|---|---|---|",
+    sprintf("| `%s` | %.2f | %.2f | %.1f |", end$what, end$baseline_s, end$this_s, end$load)))
+marker <- if (full) "read_works_full" else "read_works"
+writeLines(table, file.path(outdir, paste0(marker, ".md")))
 doc <- "docs/performance.md"
 if (file.exists(doc) && !nzchar(only)) {
   lines <- readLines(doc, encoding = "UTF-8")
-  start <- grep("^<!-- read_works: begin", lines)
-  stop_ <- grep("^<!-- read_works: end", lines)
+  start <- grep(sprintf("^<!-- %s: begin", marker), lines)
+  stop_ <- grep(sprintf("^<!-- %s: end", marker), lines)
   if (length(start) == 1L && length(stop_) == 1L && stop_ > start) {
     writeLines(c(lines[seq_len(start)], table, lines[stop_:length(lines)]), doc, useBytes = TRUE)
     cat("wrote the table into", doc, "\n")
   }
 }
-if (nzchar(Sys.getenv("ZARVO_BENCH_FORMATS_ONLY"))) quit(save = "no")
+if (full || nzchar(Sys.getenv("ZARVO_BENCH_FORMATS_ONLY"))) quit(save = "no")
 
 # the data-frame form against the long table split beforehand, in this
 # process

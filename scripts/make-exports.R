@@ -57,6 +57,53 @@ draw_works <- function(n, seed = 1) {
        anonymous = anonymous)
 }
 
+# The rest of a full record, drawn after the works (so that the lean exports
+# stay as they are): an abstract of 150 to 300 words, a list of 15 to 60
+# cited references (earlier works of the same population), and the usual
+# bibliographic fields.  Exports of full records are mostly these bytes.
+full_fields <- function(w, seed) {
+  set.seed(seed + 1L)
+  n <- w$n
+  syl <- c("dax", "quo", "vos", "ul", "bre", "wyn", "fel", "mir", "zan", "ros", "ni", "ka",
+           "tor", "lo", "ja", "te")
+  vocab <- unique(vapply(seq_len(6000), function(i)
+    paste(sample(syl, sample(2:4, 1), TRUE), collapse = ""), ""))
+  nw <- sample(150:300, n, TRUE)
+  words <- sample(vocab, sum(nw), TRUE)
+  # sentences of about 18 words; each abstract ends with a full stop
+  stop_at <- unique(c(which(stats::runif(length(words)) < 1 / 18), cumsum(nw)))
+  words[stop_at] <- paste0(words[stop_at], ".")
+  abstract <- vapply(split(words, rep.int(seq_len(n), nw)), paste, "", collapse = " ")
+  nr <- sample(15:60, n, TRUE)
+  cited <- sample(n, sum(nr), TRUE)
+  first <- vapply(w$who, `[`, 0, 1L)
+  a <- w$authors
+  sur <- a$surname[first[cited]]
+  ini <- substr(a$given[first[cited]], 1, 1)
+  vol <- sample(1:60, n, TRUE)
+  bp <- sample(1:900, n, TRUE)
+  ep <- bp + sample(4:30, n, TRUE)
+  doi <- ifelse(is.na(w$doi[cited]), "", paste0(", DOI ", w$doi[cited]))
+  cr_wos <- sprintf("%s %s, %d, %s, V%d, P%d%s", toupper(sur), ini, w$year[cited],
+                    trimws(toupper(substr(w$source[cited], 1, 20))), vol[cited], bp[cited], doi)
+  cr_scopus <- sprintf("%s, %s., %s, (%d) %s, %d, pp. %d-%d", sur, ini, w$title[cited],
+                       w$year[cited], w$source[cited], vol[cited], bp[cited], ep[cited])
+  by_work <- rep.int(seq_len(n), nr)
+  list(abstract = unname(abstract), nr = nr, cr_wos = unname(split(cr_wos, by_work)),
+       cr_scopus = unname(vapply(split(cr_scopus, by_work), paste, "", collapse = "; ")),
+       vol = vol, bp = bp, ep = ep, sn = sprintf("%04d-%04d", sample(9999, n, TRUE),
+                                                 sample(9999, n, TRUE)))
+}
+
+# An abstract as OpenAlex gives it: each word with the places where it
+# occurs, as JSON text (the words are letters and full stops).
+inverted_index <- function(text) {
+  ab <- strsplit(text, "[ \n]")[[1]]
+  at <- split(seq_along(ab) - 1L, factor(ab, unique(ab)))
+  structure(paste0("{", paste0("\"", names(at), "\":[", vapply(at, paste, "", collapse = ","), "]",
+                               collapse = ","), "}"), class = "json")
+}
+
 # The fields of each work that the formats share.
 work_parts <- function(w) {
   a <- w$authors
@@ -70,10 +117,15 @@ work_parts <- function(w) {
                                            i$country[a$inst[j]])))
 }
 
-write_exports <- function(dir, n = 40, seed = 1, formats = NULL) {
+write_exports <- function(dir, n = 40, seed = 1, formats = NULL, full = FALSE) {
   dir.create(dir, showWarnings = FALSE, recursive = TRUE)
   w <- draw_works(n, seed)
   p <- work_parts(w)
+  f <- if (full) full_fields(w, seed)
+  if (full) w$abstract <- ifelse(grepl("\n", w$abstract), paste0(f$abstract, "\nResults follow."),
+                                 f$abstract)
+  # the fields of a full record, written only for full records
+  opt <- function(...) if (full) paste0(...) else ""
   anon <- w$anonymous
   all <- c("wos_plain", "wos_tab", "wos_bib", "scopus_csv", "scopus_bib", "scopus_ris",
            "openalex_json", "dimensions_csv", "lens_csv")
@@ -119,6 +171,12 @@ write_exports <- function(dir, n = 40, seed = 1, formats = NULL) {
     d$`Abbreviated Source Title` <- substr(w$source, 1, 12)
     d$`Document Type` <- w$type
     d$`Publication Stage` <- "Final"
+    if (full) {
+      d$Volume <- f$vol
+      d$`Page start` <- f$bp
+      d$`Page end` <- f$ep
+      d$References <- f$cr_scopus
+    }
     d$Source <- "Scopus"
     d$EID <- w$eid
     files["scopus_csv"] <- file.path(dir, "scopus_export.csv")
@@ -133,6 +191,8 @@ write_exports <- function(dir, n = 40, seed = 1, formats = NULL) {
       if (!is.na(w$doi[k])) paste0("\tdoi={", w$doi[k], "},\n"),
       "\turl={https://www.scopus.com/inward/record.uri?eid=", w$eid[k], "&partnerID=40},\n",
       "\taffiliations={", paste(unique(p$aff[[k]]), collapse = "; "), "},\n",
+      opt("\tvolume={", f$vol[k], "},\n\tpages={", f$bp[k], "-", f$ep[k], "},\n\tabstract={",
+          w$abstract[k], "},\n\treferences={", f$cr_scopus[k], "},\n"),
       "\tdocument_type={", w$type[k], "},\n", "\tsource={Scopus},\n",
       if (w$tc[k] > 0) paste0("\tnote={Cited by: ", w$tc[k], "}\n"), "}\n"), "")
     files["scopus_bib"] <- file.path(dir, "scopus_export.bib")
@@ -148,6 +208,8 @@ write_exports <- function(dir, n = 40, seed = 1, formats = NULL) {
       "UR  - https://www.scopus.com/inward/record.uri?eid=", w$eid[k], "&partnerID=40\r\n",
       paste0("AD  - ", unique(p$aff[[k]]), "\r\n", collapse = ""),
       "AB  - ", gsub("\n", "\r\n", w$abstract[k]), "\r\n",
+      opt("VL  - ", f$vol[k], "\r\nSP  - ", f$bp[k], "\r\nEP  - ", f$ep[k], "\r\nSN  - ", f$sn[k],
+          "\r\n"),
       "N1  - ", if (w$tc[k] > 0) paste0("Cited By :", w$tc[k], "; "), "Export Date: 20 December 2026\r\n",
       "M3  - ", w$type[k], "\r\n", "DB  - Scopus\r\n", "ER  - \r\n\r\n"), "")
     files["scopus_ris"] <- file.path(dir, "scopus_export.ris")
@@ -168,8 +230,12 @@ write_exports <- function(dir, n = 40, seed = 1, formats = NULL) {
       "PT J\nAU ", paste(au_wos[[k]], collapse = "\n   "), "\n",
       "AF ", paste(if (k %in% anon) "[Anonymous]" else p$af[[k]], collapse = "\n   "), "\n",
       "TI ", w$title[k], "\n", "SO ", toupper(w$source[k]), "\n", "DT ", wos_dt[k], "\n",
-      "DE ", w$keywords[k], "\n", "C1 ", c1[k], "\n", "TC ", w$tc[k], "\n", "Z9 ", w$tc[k], "\n",
-      "PY ", w$year[k], "\n", if (!is.na(w$doi[k])) paste0("DI ", w$doi[k], "\n"),
+      "DE ", w$keywords[k], "\n", opt("AB ", gsub("\n", "\n   ", w$abstract[k]), "\n"),
+      "C1 ", c1[k], "\n",
+      opt("CR ", paste(f$cr_wos[[k]], collapse = "\n   "), "\nNR ", f$nr[k], "\n"),
+      "TC ", w$tc[k], "\n", "Z9 ", w$tc[k], "\n", opt("PU ZARVO PRESS\nSN ", f$sn[k], "\n"),
+      "PY ", w$year[k], "\n", opt("VL ", f$vol[k], "\nBP ", f$bp[k], "\nEP ", f$ep[k], "\n"),
+      if (!is.na(w$doi[k])) paste0("DI ", w$doi[k], "\n"),
       "UT ", w$ut[k], "\nER\n"), "")
     files["wos_plain"] <- file.path(dir, "wos_export.txt")
     writeLines(c("FN Clarivate Analytics Web of Science", "VR 1.0", paste0(rec, collapse = "\n"),
@@ -181,6 +247,15 @@ write_exports <- function(dir, n = 40, seed = 1, formats = NULL) {
                     DE = w$keywords, C1 = gsub("\n   ", "; ", c1), TC = w$tc, Z9 = w$tc,
                     PY = w$year, DI = ifelse(is.na(w$doi), "", w$doi), UT = w$ut,
                     stringsAsFactors = FALSE)
+    if (full) {
+      d$AB <- gsub("\n", " ", w$abstract)
+      d$CR <- vapply(f$cr_wos, paste, "", collapse = "; ")
+      d$NR <- f$nr
+      d$SN <- f$sn
+      d$VL <- f$vol
+      d$BP <- f$bp
+      d$EP <- f$ep
+    }
     lines <- c(paste(names(d), collapse = "\t"), do.call(paste, c(d, sep = "\t")))
     files["wos_tab"] <- file.path(dir, "wos_export_tab.txt")
     txt <- paste0(paste0(lines, "\t", collapse = "\r\n"), "\r\n")
@@ -193,13 +268,16 @@ write_exports <- function(dir, n = 40, seed = 1, formats = NULL) {
       "Title = {{", w$title[k], "}},\n", "Journal = {", toupper(w$source[k]), "},\n",
       "Year = {", w$year[k], "},\n", "Type = {", wos_dt[k], "},\n",
       if (!is.na(w$doi[k])) paste0("DOI = {", w$doi[k], "},\n"),
+      opt("Abstract = {", w$abstract[k], "},\nCited-References = {",
+          paste(f$cr_wos[[k]], collapse = "\n   "), "},\nNumber-of-Cited-References = {", f$nr[k],
+          "},\n"),
       "Times-Cited = {", w$tc[k], "},\n", "Unique-ID = {", w$ut[k], "},\n}\n"), "")
     files["wos_bib"] <- file.path(dir, "wos_export.bib")
     writeLines(rec, files[["wos_bib"]], useBytes = TRUE)
   }
   if ("openalex_json" %in% formats) {
     a <- w$authors
-    works <- lapply(seq_len(n), function(k) list(
+    works <- lapply(seq_len(n), function(k) c(list(
       id = sprintf("https://openalex.org/W4%09d", k),
       doi = if (!is.na(w$doi[k])) paste0("https://doi.org/", w$doi[k]),
       title = w$title[k], display_name = w$title[k], publication_year = w$year[k],
@@ -211,9 +289,13 @@ write_exports <- function(dir, n = 40, seed = 1, formats = NULL) {
                       orcid = if (!is.na(a$orcid[j])) paste0("https://orcid.org/", a$orcid[j])),
         institutions = list(list(display_name = w$inst$name[a$inst[j]],
                                  country_code = toupper(substr(w$inst$country[a$inst[j]], 1, 2)))))),
-      primary_topic = list(field = list(display_name = "Social Sciences"))))
+      primary_topic = list(field = list(display_name = "Social Sciences"))),
+      if (full) list(
+        referenced_works = I(sprintf("https://openalex.org/W4%09d", sample(n, f$nr[k], TRUE))),
+        abstract_inverted_index = inverted_index(w$abstract[k]))))
     files["openalex_json"] <- file.path(dir, "openalex_works.jsonl")
-    writeLines(vapply(works, jsonlite::toJSON, "", auto_unbox = TRUE, null = "null"),
+    writeLines(vapply(works, jsonlite::toJSON, "", auto_unbox = TRUE, null = "null",
+                      json_verbatim = TRUE),
                files[["openalex_json"]], useBytes = TRUE)
   }
   if ("dimensions_csv" %in% formats) {
@@ -228,10 +310,11 @@ write_exports <- function(dir, n = 40, seed = 1, formats = NULL) {
                     `Times cited` = w$tc, `Dimensions URL` = paste0("https://app.dimensions.ai/details/publication/pub.1", seq_len(n)),
                     `Fields of Research (ANZSRC 2020)` = "44 Human Society; 4408 Political Science",
                     check.names = FALSE)
-    f <- file.path(dir, "dimensions_export.csv")
-    writeLines("\"About the data: Exported on Dec 20, 2026. Criteria: made-up works of the ZARVO package.\"", f)
-    data.table::fwrite(d, f, quote = TRUE, append = TRUE, col.names = TRUE)
-    files["dimensions_csv"] <- f
+    if (full) d$Abstract <- w$abstract
+    fd <- file.path(dir, "dimensions_export.csv")
+    writeLines("\"About the data: Exported on Dec 20, 2026. Criteria: made-up works of the ZARVO package.\"", fd)
+    data.table::fwrite(d, fd, quote = TRUE, append = TRUE, col.names = TRUE)
+    files["dimensions_csv"] <- fd
   }
   if ("lens_csv" %in% formats) {
     d <- data.frame(`Lens ID` = sprintf("%03d-%03d-%03d-%03d-%03d", 0, 0, seq_len(n) %/% 1000,
@@ -242,6 +325,7 @@ write_exports <- function(dir, n = 40, seed = 1, formats = NULL) {
                     `Author/s` = vapply(w$who, function(j) paste(w$authors$given[j], w$authors$surname[j], collapse = "; "), ""),
                     DOI = ifelse(is.na(w$doi), "", w$doi), `Citing Works Count` = w$tc,
                     `Fields of Study` = w$keywords, check.names = FALSE)
+    if (full) d$Abstract <- w$abstract
     files["lens_csv"] <- file.path(dir, "lens_export.csv")
     data.table::fwrite(d, files[["lens_csv"]])
   }

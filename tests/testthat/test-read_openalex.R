@@ -77,3 +77,36 @@ test_that("JSON values of an unexpected type are read as text, as R writes them"
   expect_identical(M$TI, c("First", "Inner", NA))
   expect_identical(M$PY, c("2019", "2.5", "100000"))
 })
+
+test_that("abstracts as inverted indexes are dropped before parsing, and nothing else is", {
+  work <- function(title, index) paste0(
+    '{"id":"https://openalex.org/W1","title":', title, ',"publication_year":2020,',
+    '"cited_by_count":3,"abstract_inverted_index":', index, '}')
+  plain <- '"A title"'
+  # a title that holds the member's name and an index, escaped as in any string
+  tricky <- '"See \\"abstract_inverted_index\\":{\\"a\\":[0]} here"'
+  cases <- list(
+    list(title = plain, index = '{"We":[0],"study":[1,5]}', dropped = TRUE),
+    # keys with escaped quotes, braces, colons, commas and \u escapes
+    list(title = plain, index = '{"a\\"b":[0],"}{":[1],"x:y,z":[2],"L\\u00e9e":[3]}', dropped = TRUE),
+    # white space everywhere, as a pretty-printed API page has it
+    list(title = tricky, index = '{\n  "We" : [ 0 ,\n 2 ],\n  "study": [1]\n}', dropped = TRUE),
+    list(title = plain, index = '{}', dropped = TRUE),
+    # anything but string keys and arrays of integers is left to the parser
+    list(title = plain, index = '{"We":[0.5]}', dropped = FALSE),
+    list(title = tricky, index = '{"We":{"at":[0]}}', dropped = FALSE),
+    list(title = plain, index = 'null', dropped = FALSE))
+  for (cs in cases) {
+    txt <- paste0("[", work(cs$title, cs$index), ",", work(plain, cs$index), "]")
+    expect_identical(drop_inverted_index(txt) != txt, cs$dropped, info = cs$index)
+    expect_identical(read_openalex_json(txt), read_openalex_json(
+      paste0("[", work(cs$title, "null"), ",", work(plain, "null"), "]")), info = cs$index)
+  }
+  expect_identical(read_openalex_json(paste0("[", work(tricky, "null"), "]"))$TI,
+                   'See "abstract_inverted_index":{"a":[0]} here')
+  # an invalid document is left as it is, for the parser to report
+  bad <- paste0("[", work(plain, '{"We":[0],}'), "]")
+  expect_identical(drop_inverted_index(bad), bad)
+  bad2 <- paste0("[", work(plain, '{"We":[0]}'), ",]")
+  expect_identical(drop_inverted_index(bad2), bad2)
+})
