@@ -10,21 +10,24 @@
 # Usage: Rscript bench/read_works.R OUTDIR [N]   (make bench-r); ZARVO_BENCH_ONLY
 # (a regular expression of file names) times some formats only, and
 # ZARVO_BENCH_FORMATS_ONLY=1 stops after the formats.  ZARVO_EXPORTS=full
-# times exports of full records instead (10^4 works by default, each with an
-# abstract of 150 to 300 words and 15 to 60 cited references, as exports of
-# full records carry: files of about the same size as the lean ones of 10^5
-# works), formats only, into the read_works_full markers.
+# times exports of full records instead: each work with an abstract of 150
+# to 300 words and 15 to 60 cited references, as exports of full records
+# carry, in the plain-text and CSV formats (files of 250 MB to 1.1 GB for
+# 10^5 works); formats only, into the read_works_full markers.
 source("bench/setup.R")
 source("scripts/make-exports.R")
 full <- identical(Sys.getenv("ZARVO_EXPORTS"), "full")
-n <- if (length(args) >= 2L) as.numeric(args[2]) else if (full) 1e4 else 1e5
+n <- if (length(args) >= 2L) as.numeric(args[2]) else 1e5
 rounds <- as.integer(Sys.getenv("ZARVO_BENCH_ROUNDS", "3"))
 baseline <- Sys.getenv("ZARVO_BASELINE", trimws(readLines("bench/BASELINE", n = 1L)))
 base_lib <- file.path(outdir, paste0("lib-", baseline))
 install_commit(baseline, base_lib)
 new_lib <- .libPaths()[1]
 dir <- file.path(outdir, sprintf(if (full) "exports-full-%g" else "exports-%g", n))
-if (!dir.exists(dir) || length(list.files(dir)) < 9L) write_exports(dir, n, seed = 24, full = full)
+formats <- if (full) c("wos_plain", "wos_tab", "scopus_csv", "scopus_ris", "dimensions_csv",
+                       "lens_csv")
+if (!dir.exists(dir) || length(list.files(dir)) < (if (full) 6L else 9L))
+  write_exports(dir, n, seed = 24, formats = formats, full = full)
 files <- list.files(dir, full.names = TRUE)
 # ZARVO_BENCH_ONLY: a regular expression of the export files to time (the
 # table in docs/performance.md is then left as it is)
