@@ -73,7 +73,7 @@ normal_rows <- function(v, name, text, sep = ";", at = list(which(!is.na(v)))) {
   if (k %in% multi_fields) {
     rows <- lapply(seq_along(text), function(i) {
       a <- at[[i]]
-      a[cells_to_split(v[a], sep, stringi::stri_replace_all_fixed(text[i], "\037", "\001"))]
+      a[cells_to_split(v[a], sep, text[i], frame = "\037")]
     })
     return(unlist(rows))
   }

@@ -21,11 +21,14 @@ institution_words <- paste0("univ|inst|hosp|coll|cent(er|re)|sch|acad|lab|compan
 
 # AU_UN and AU_CO from the addresses in C1: the institution (the part
 # that names one, else the first) and the country (the last part) of each.
-address_fields <- function(d) {
+# `proven`: the reader proved C1 in normal form as it stands (normal_rows()).
+address_fields <- function(d, proven = FALSE) {
   if (!("C1" %in% names(d)) || all(is.na(d$C1))) return(d)
   # an address recurs in many items: each distinct one is parsed once
-  # (and the cells, long, are cut one by one)
-  el <- split_field(d$C1, ";", "C1", value = FALSE, alone = TRUE)
+  # (and the cells, long, are cut one by one, unless the reader proved the
+  # column in normal form)
+  el <- if (proven) normal_field_elements(d$C1) else
+    split_field(d$C1, ";", "C1", value = FALSE, alone = TRUE)
   parts <- address_parts(el$levels)
   cols <- list(AU_UN = parts$inst, AU_CO = parts$country)
   cols <- cols[!(names(cols) %in% names(d))]
@@ -41,6 +44,22 @@ address_fields <- function(d) {
     d <- mark_normal_rows(d, k, unproven[[k]])
   }
   d
+}
+
+# split_field(v, ";", value = FALSE) of a column in normal form (see
+# normal_rows()): every element is trimmed, valid UTF-8, neither empty nor
+# a placeholder, and every ";" is followed by one space, so the elements
+# are what stands between the separators "; ", cut from the cells joined
+# by one.
+normal_field_elements <- function(v) {
+  has <- which(!is.na(v))
+  w <- v[has]
+  lens <- stringi::stri_count_fixed(w, "; ") + 1L
+  el <- stringi::stri_split_fixed(stringi::stri_flatten(w, "; "), "; ")[[1L]]
+  w <- NULL
+  levels <- sort(el[!duplicated(el)], method = "radix")
+  list(item = rep.int(has, lens), code = data.table::chmatch(el, levels), levels = levels,
+       n = length(v))
 }
 
 # join_elements() of several fields whose elements stand at the same

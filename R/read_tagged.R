@@ -63,7 +63,7 @@ read_wos_plain <- function(x) {
   multi <- c("AU", "AF", "BA", "BF", "CA", "C1", "C3", "CR", "EM", "RP")
   d <- wos_plain_bytes(text_bytes(x), multi)
   if (is.null(d)) d <- wos_plain_lines(if (is.environment(x)) x$text else x, multi)
-  address_fields(d)
+  address_fields(d, proven = "C1" %in% attr(d, "normal_columns"))
 }
 
 # The addresses of C1 without their bracketed lists of authors, as
@@ -165,7 +165,7 @@ read_ris <- function(x) {
     rows <- d$normal[[t]]
     if (!is.null(rows)) out <- mark_normal_rows(out, ris_text_columns[[t]], rows)
   }
-  address_fields(out)
+  address_fields(out, proven = "C1" %in% attr(out, "normal_columns"))
 }
 
 # The tags of RIS that read_ris() takes as they are, and their columns.
@@ -612,6 +612,9 @@ cells_by_column <- function(bytes, from, to, cell, glue, m, n, edited = 0L, edit
   upto <- cumsum(as.double(w))
   cols <- rep(list(rep(NA_character_, m)), n)
   text <- vector("list", n)
+  # every text first, then every string: the large temporaries of the
+  # gather are made and dropped before the strings exist, so that the
+  # collections they cause do not go over the strings
   for (j in which(diff(c(0L, ncell)) > 0L)) {
     cj <- (if (j > 1L) ncell[j - 1L] else 0L) + 1L
     cj <- cj:ncell[j]
@@ -625,7 +628,6 @@ cells_by_column <- function(bytes, from, to, cell, glue, m, n, edited = 0L, edit
       cut <- c(which(part[-1L] != part[-length(part)]), length(cj))
     }
     begin <- c(0L, cut[-length(cut)])
-    v <- cols[[j]]
     text[[j]] <- list(text = character(length(cut)), at = vector("list", length(cut)))
     for (b in seq_along(cut)) {
       ci <- cj[(begin[b] + 1L):cut[b]]
@@ -634,10 +636,17 @@ cells_by_column <- function(bytes, from, to, cell, glue, m, n, edited = 0L, edit
       txt <- rawToChar(buf[sequence(c(w[pi], 1L), from = c(s[pi], s[pi[1L]]))])
       if (!isTRUE(l10n_info()[["UTF-8"]])) Encoding(txt) <- "UTF-8"
       if (j == edited) txt <- edit(txt)
-      out <- stringi::stri_split_fixed(txt, "\u001f")[[1L]]
-      v[rec[ci]] <- out[seq_along(ci) + 1L]
       text[[j]]$text[b] <- txt
       text[[j]]$at[[b]] <- rec[ci]
+    }
+  }
+  buf <- w <- s <- upto <- fi <- NULL
+  for (j in which(!vapply(text, is.null, NA))) {
+    v <- cols[[j]]
+    for (b in seq_along(text[[j]]$text)) {
+      at <- text[[j]]$at[[b]]
+      out <- stringi::stri_split_fixed(text[[j]]$text[b], "\u001f")[[1L]]
+      v[at] <- out[seq_along(at) + 1L]
     }
     cols[[j]] <- v
   }

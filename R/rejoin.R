@@ -47,10 +47,10 @@ rejoin_field <- function(v, sep, name, notes = NULL, aligned = FALSE) {
 # pattern reads the frame around a cell as the cell's start or end, so
 # the finds are the cells' own.  (Joined, a cell that holds the frame
 # itself would shift the places: such a column is searched cell by cell.)
-cells_to_split <- function(v, sep, text = NULL) {
+cells_to_split <- function(v, sep, text = NULL, frame = "\001") {
   s <- paste0("\\Q", sep, "\\E")
   cells <- which(!is.na(v))
-  if (is.null(text) || stringi::stri_count_fixed(text, "\001") != length(cells) + 1L) {
+  if (is.null(text) || stringi::stri_count_fixed(text, frame) != length(cells) + 1L) {
     # every pattern but the anchored one starts with a separator or a
     # bracket, which PCRE skips ahead to: no search stops at every space
     bare <- paste0(placeholder_words, "(?:", s, "|$)")
@@ -66,10 +66,10 @@ cells_to_split <- function(v, sep, text = NULL) {
   hits <- c(if (stringi::stri_count_fixed(text, sep) !=
                 stringi::stri_count_fixed(text, paste0(sep, " "))) at(paste0(s, "(?! )"), FALSE),
             if (stringi::stri_detect_fixed(text, paste0(" ", sep))) at(paste0(" ", sep)),
-            if (stringi::stri_detect_fixed(text, paste0("\001", sep))) at(paste0("\001", sep)),
+            if (stringi::stri_detect_fixed(text, paste0(frame, sep))) at(paste0(frame, sep)),
             if (stringi::stri_detect_fixed(text, "[")) at("["),
-            at(paste0("\001", placeholder_words, "(?=", s, "|\001)"), FALSE),
-            at(paste0(s, " ", placeholder_words, "(?=", s, "|\001)"), FALSE))
+            at(paste0(frame, placeholder_words, "(?=", s, "|", frame, ")"), FALSE),
+            at(paste0(s, " ", placeholder_words, "(?=", s, "|", frame, ")"), FALSE))
   if (!length(hits)) return(integer(0))
   # the frame before each cell, at its byte in the joined text
   frames <- cumsum(c(1, nchar(v[cells], "bytes")[-length(cells)] + 1))

@@ -53,3 +53,23 @@ test_that("cells cut one by one give the elements and notes of the joined cut", 
     }
   }
 })
+
+test_that("a column proven in normal form is cut as the general cut cuts it", {
+  # elements in normal form (repeated, accented, with commas and full
+  # stops), cells of none to five of them, missing cells
+  set.seed(23)
+  bits <- c("Univ X, Paris, France", "Lab Z", "\u00c9cole Y, Lyon, France", "A. B. Inst, Rome",
+            "Univ X, Paris, France.", "Z", "\u6771\u4eac\u5927\u5b66, Tokyo, Japan")
+  expect_true(ZARVO:::normal_elements(bits))
+  for (n in c(1L, 9L, 500L)) {
+    cells <- vapply(seq_len(n), function(i) paste(sample(bits, sample(1:5, 1), TRUE),
+                                                  collapse = "; "), "")
+    cells[sample(n, n %/% 6)] <- NA
+    want <- ZARVO:::split_field(cells, ";", "C1", value = FALSE, alone = TRUE)
+    expect_identical(ZARVO:::normal_field_elements(cells),
+                     want[c("item", "code", "levels", "n")], info = n)
+    d <- data.frame(C1 = cells)
+    expect_identical(ZARVO:::address_fields(d, proven = TRUE), ZARVO:::address_fields(d),
+                     info = n)
+  }
+})
