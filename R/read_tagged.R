@@ -142,7 +142,7 @@ tab_lines <- function(txt) {
 # form is read on its bytes (ris_bytes()), any other by ris_lines().
 read_ris <- function(x) {
   multi <- c("AU", "A1", "A2", "A3", "AD", "KW")
-  d <- ris_bytes(text_bytes(x), multi, ris_tags, ris_text_columns)
+  d <- ris_bytes(text_bytes(x), multi, ris_tags, ris_text_columns, ris_matched)
   if (is.null(d)) d <- ris_lines(if (is.environment(x)) x$text else x, multi)
   n <- d$n
   # the tag each column comes from
@@ -154,12 +154,17 @@ read_ris <- function(x) {
     }
     rep(NA_character_, n)
   }
+  # the count and the EID of a note and a URL that the reader kept as text
+  matched <- function(tag, of) {
+    t <- if (tag %in% names(d$texts)) d$texts[[tag]]
+    if (is.null(t)) of(col(tag)) else text_matches(t$text, t$at, n, ris_matched[[tag]])
+  }
   au <- col("AU", "A1")
   out <- data.frame(AU = au, TI = col("TI", "T1"), SO = col("T2", "JO", "JF"),
                     PY = sub("^([0-9]{4}).*", "\\1", col("PY", "Y1")),
-                    TC = cited_by_note(col("N1")), DT = col("M3"), DI = col("DO"),
+                    TC = matched("N1", cited_by_note), DT = col("M3"), DI = col("DO"),
                     C1 = col("AD"), DE = col("KW"), AB = col("AB"),
-                    UT = eid_of(col("UR")), stringsAsFactors = FALSE)
+                    UT = matched("UR", eid_of), stringsAsFactors = FALSE)
   # the columns taken as they are that the reader found in normal form
   for (t in intersect(from, names(d$normal))) {
     rows <- d$normal[[t]]
@@ -171,6 +176,28 @@ read_ris <- function(x) {
 # The tags of RIS that read_ris() takes as they are, and their columns.
 ris_text_columns <- c(AU = "AU", A1 = "AU", TI = "TI", T1 = "TI", T2 = "SO", JO = "SO", JF = "SO",
                       M3 = "DT", DO = "DI", AD = "C1", KW = "DE", AB = "AB")
+
+# The tags of RIS of which read_ris() takes only what a pattern finds:
+# cited_by_note() and eid_of() as one regular expression, whose group is
+# never empty.
+ris_matched <- c(N1 = "Cited [Bb]y ?: ?([0-9]+)", UR = "eid=([^&\\x1f]+)")
+
+# The first match of the group of `pattern` in each cell of gathered texts
+# (the `text` and `at` of cells_by_column()), NA where there is none: one
+# replacement of each text leaves each cell's match (the pattern's group
+# must not be empty nor hold the byte 0x1f), or nothing, between its
+# 0x1f.  A vector of `n`, NA for the records without a cell.
+text_matches <- function(text, at, n, pattern) {
+  out <- rep(NA_character_, n)
+  cell <- paste0("\\x1f(?:[^\\x1f]*?", pattern, ")?[^\\x1f]*")
+  for (b in seq_along(text)) {
+    v <- stringi::stri_split_fixed(bytes_gsub(cell, "\u001f\\1", text[b]), "\u001f")[[1L]]
+    v <- v[seq_along(at[[b]]) + 1L]
+    v[!nzchar(v)] <- NA_character_
+    out[at[[b]]] <- v
+  }
+  out
+}
 
 # The tags of RIS that read_ris() takes.
 ris_tags <- c("AU", "A1", "TI", "T1", "T2", "JO", "JF", "PY", "Y1", "N1", "M3", "DO", "AD", "KW",
@@ -195,8 +222,11 @@ ris_lines <- function(txt, multi) {
 # spaces): the pieces of the tags in `tags` only.  As ris_lines(), or
 # NULL for any other text.  `prove`: the column names (by tag) of the tags
 # whose cells are to be tested for normal form; the result then holds, as
-# `normal`, normal_rows() of each (NULL where it is not known).
-ris_bytes <- function(bytes, multi, tags, prove = NULL) {
+# `normal`, normal_rows() of each (NULL where it is not known).  `texts`:
+# tags (names) whose cells are kept as the texts they are cut from alone,
+# not as strings; then, where the cells were gathered, `texts` holds the
+# `text` and `at` of cells_by_column() for each such tag that occurs.
+ris_bytes <- function(bytes, multi, tags, prove = NULL, texts = NULL) {
   if (!length(bytes)) return(NULL)
   ascii <- stringi::stri_enc_isascii(bytes)
   if (holds_bytes(bytes, odd_breaks, ascii)) return(NULL)
@@ -264,8 +294,10 @@ ris_bytes <- function(bytes, multi, tags, prove = NULL) {
   }
   # gathered by column, with the rows of the columns named in `prove` that
   # the cleaning may change (the columns each tag becomes)
+  alone <- which(want %in% names(texts))
   by <- cells_by_column(bytes, from, to, (col - 1L) * m + rec,
-                        c(3L, 2L)[1L + (want %in% multi)][col], m, length(want), room = TRUE)
+                        c(3L, 2L)[1L + (want %in% multi)][col], m, length(want), room = TRUE,
+                        text_only = alone)
   if (is.null(by))
     return(list(cols = cells_table(bytes, from, to, col, rec, m, want, multi), n = m))
   names(by$cols) <- want
@@ -274,7 +306,9 @@ ris_bytes <- function(bytes, multi, tags, prove = NULL) {
     normal_rows(by$cols[[j]], prove[[want[j]]], by$text[[j]]$text, at = by$text[[j]]$at)
   })
   names(normal) <- want
-  list(cols = by$cols, n = m, normal = normal)
+  kept <- by$text[alone]
+  names(kept) <- want[alone]
+  list(cols = by$cols[setdiff(seq_along(want), alone)], n = m, normal = normal, texts = kept)
 }
 
 # "Cited By :5; Export Date ..." or "Cited by: 5" in a note (NA without;
@@ -580,10 +614,11 @@ glued_bytes <- function(bytes, from, to, first, glue) {
 # each of some cells that each stand after the byte 0x1f, with one 0x1f at
 # the end, as `text`, and the records of those cells, as `at`).  The
 # cells of the column `edited` (0: none) are given to `edit` as such texts
-# before they are cut.  NULL where a cell's pieces are apart or a
-# separator has no room.
+# before they are cut; the columns `text_only` are kept as texts alone (their
+# strings stay NA).  NULL where a cell's pieces are apart or a separator
+# has no room.
 cells_by_column <- function(bytes, from, to, cell, glue, m, n, edited = 0L, edit = NULL,
-                            room = FALSE, chunk = 2^22) {
+                            room = FALSE, chunk = 2^22, text_only = integer(0)) {
   k <- length(cell)
   if (!k) return(NULL)
   first <- run_starts(cell)
@@ -641,7 +676,7 @@ cells_by_column <- function(bytes, from, to, cell, glue, m, n, edited = 0L, edit
     }
   }
   buf <- w <- s <- upto <- fi <- NULL
-  for (j in which(!vapply(text, is.null, NA))) {
+  for (j in setdiff(which(!vapply(text, is.null, NA)), text_only)) {
     v <- cols[[j]]
     for (b in seq_along(text[[j]]$text)) {
       at <- text[[j]]$at[[b]]

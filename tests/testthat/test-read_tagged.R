@@ -332,6 +332,31 @@ test_that("the Scopus EID is what follows the first non-empty eid= of a URL", {
   expect_identical(ZARVO:::eid_of(urls[1:2]), c("2-s2.0-1", "2-s2.0-9"))
 })
 
+test_that("counts and EIDs found in gathered texts are those of the notes and URLs", {
+  set.seed(3)
+  notes <- c("Cited By :31; Export Date: 20 December 2026", "Cited by: 5", "Cited By: x; Cited by: 7",
+             "Export Date: 1 May", "", "Cited by : 007 times", "Cit\u00e9 Cited By :2\u00e9",
+             "cited by: 3", "Cited By :")
+  urls <- c("https://www.scopus.com/inward/record.uri?eid=2-s2.0-1&partnerID=40",
+            "a?eid=&b&eid=2-s2.0-9", "eid=", "no id", "eid=x", "&eid=abc&", "eid=&",
+            "p?eid=\u00e91&q", "", "xeid=y&eid=z")
+  cases <- list(N1 = list(notes, ZARVO:::cited_by_note), UR = list(urls, ZARVO:::eid_of))
+  for (tag in names(cases)) {
+    v <- cases[[tag]][[1L]]
+    # records without a cell among those with one, and the cells cut in
+    # two texts as a long column is
+    n <- length(v) + 3L
+    rows <- sort(sample(n, length(v)))
+    parts <- split(seq_along(v), seq_along(v) > 4L)
+    text <- vapply(parts, function(i) paste0("\037", paste(v[i], collapse = "\037"), "\037"), "")
+    want <- rep(NA_character_, n)
+    want[rows] <- cases[[tag]][[2L]](v)
+    got <- ZARVO:::text_matches(unname(text), unname(lapply(parts, function(i) rows[i])), n,
+                                ZARVO:::ris_matched[[tag]])
+    expect_identical(got, want, info = tag)
+  }
+})
+
 test_that("the byte readers agree with the line readers on randomly damaged texts", {
   # random edits of the quirky texts above (white space of every kind,
   # separators, tags, blank lines, CR LF): on every text that a byte reader
