@@ -76,8 +76,12 @@ impact_table <- function(lay, want, p, age = NULL, authors = NULL, na.rm = FALSE
   if (has("citation_years", "cites_per_year"))
     career <- aligned(Y, function(l, ok) batch_career(l, age[ok]))
   if (has("citation_years")) res$citation_years <- career
-  if (has("cites_per_year"))
+  if (has("cites_per_year")) {
     res$cites_per_year <- ifelse(career > 0, aligned(Y, function(l, ok) group_sum(l$x, l)) / career, 0)
+    # (numbers even when no record has a year: ifelse() gives the type of
+    # its test where every test is missing)
+    storage.mode(res$cites_per_year) <- "double"
+  }
   for (k in c(1, 2, 5, 10, 20)) {
     nm <- paste0("acc", k)
     if (has(nm)) res[[nm]] <- aligned(Y, function(l, ok) batch_acc(l, age[ok], k))

@@ -77,6 +77,17 @@ test_that("indices = asks for columns and families, and only those are computed"
                fixed = TRUE)
 })
 
+test_that("every column holds numbers, even when no item has a year", {
+  # (a table cut into shares by parallel = TRUE binds tables of records
+  # with and without years: their columns must have one type)
+  tab <- impact(c(1, 2, 3), by = c(1, 1, 2), years = c(NA, NA, NA), authors = c(1, 2, 1),
+                now = 2025)
+  types <- vapply(tab[-1], typeof, "")
+  expect_true(all(types == "double"), label = paste(names(types)[types != "double"],
+                                                    collapse = ", "))
+  expect_identical(tab$cites_per_year, c(NA_real_, NA_real_))
+})
+
 test_that("impact() adds the established columns, agreeing with the per-record functions", {
   d <- citations[citations$author %in% c("A001", "A002", "A050", "A123"), ]
   d <- d[sample(nrow(d)), ]
