@@ -43,22 +43,44 @@ named_id_whole <- "(?:^|; )\\K[^;]*\\(([^();]+)\\)(?=; |$)"
 # space) into elements that each end in "(id)", with an id of at least
 # one byte and a name before it: an element of "(id)" alone has none (one
 # of " (id)" would hold a space at the start of a cell or two in a row,
-# which cleaned cells do not).  So there is one "(id)" just before each
-# separator and each frame but the first, and no element begins with the
-# id.  The patterns are those above with the frame for the ends of a cell
-# and no class reaching over one.  (A cell that holds the frame itself
-# would shift the cells: such a text is left to the tests of each cell.)
+# which cleaned cells do not).  The patterns are those above with the
+# frame for the ends of a cell and no class reaching over one.  (A cell
+# that holds the frame itself would shift the cells: such a text is left
+# to the tests of each cell.)
+#
+# That every element ends in "(id)" is read from counts: each separator
+# and each frame but the first stands after a ")", so every element ends
+# in one; the replacement that keeps the ids replaces each element that
+# ends in "(id)" (the "[^;\001]*" before it cannot fail) by its id, which
+# holds no parenthesis, and leaves any other element whole, with its ")".
+# So its result holds no parenthesis exactly when every element is one of
+# the usual form.
 named_ids_joined <- function(text, cells) {
-  count <- function(s) stringi::stri_count_fixed(text, s)
+  count <- function(s, x = text) stringi::stri_count_fixed(x, s)
   k <- length(cells)
   if (!k || count("\001") != k + 1L) return(NULL)
   seps <- count("; ")
-  if (count(";") != seps) return(NULL)
-  ends <- gregexpr("\\([^();\001]+\\)(?=; |\001)", text, perl = TRUE, useBytes = TRUE)[[1L]]
-  if (ends[1L] < 0L || length(ends) != seps + k) return(NULL)
+  if (count(";") != seps || count("); ") != seps || count(")\001") != k) return(NULL)
   if ((count("; (") || count("\001(")) &&
       grepl("(?:; |\001)\\([^();\001]+\\)(?=; |\001)", text, perl = TRUE, useBytes = TRUE))
     return(NULL)
+  # with one "(" and one ")" in each element and no "()", an element is
+  # name "(" id ")" with neither holding a parenthesis: then the ids are the
+  # text after each element's "(" with the ")" before each separator and
+  # frame dropped, the names the text with each "(id)" and the one space
+  # before it dropped (the text holds no " ; " and no " \001" of its own,
+  # as every separator and frame stands after a ")"), by searches that
+  # begin with a fixed byte, which the engine skips ahead to
+  one <- count("(") == seps + k && count(")") == seps + k && !count("()")
+  ids <- if (one) {
+    stringi::stri_replace_all_fixed(
+      gsub("(\001|; )[^(;\001]*\\(", "\\1", text, perl = TRUE, useBytes = TRUE),
+      c(")\001", "); "), c("\001", "; "), vectorize_all = FALSE)
+  } else {
+    gsub("(?:\001|; )\\K[^;\001]*\\(([^();\001]+)\\)(?=; |\001)", "\\1", text,
+         perl = TRUE, useBytes = TRUE)
+  }
+  if (any(stringi::stri_detect_fixed(ids, c("(", ")")))) return(NULL)
   # the replacements read bytes (the text is valid UTF-8, and the patterns
   # cut it only beside ASCII bytes), so their results are UTF-8 again: the
   # split takes them so, as text of the session's encoding where that is
@@ -69,9 +91,13 @@ named_ids_joined <- function(text, cells) {
     x <- stringi::stri_split_fixed(x, "\001")[[1L]]
     x[-c(1L, length(x))]
   }
-  list(AF = cut(gsub(" ?\\([^();\001]+\\)(?=; |\001)", "", text, perl = TRUE, useBytes = TRUE)),
-       AU_ID = cut(gsub("(?:\001|; )\\K[^;\001]*\\(([^();\001]+)\\)(?=; |\001)", "\\1", text,
-                        perl = TRUE, useBytes = TRUE)))
+  names <- if (one) {
+    stringi::stri_replace_all_fixed(gsub("\\([^)]*\\)", "", text, perl = TRUE, useBytes = TRUE),
+                                    c(" \001", " ; "), c("\001", "; "), vectorize_all = FALSE)
+  } else {
+    gsub(" ?\\([^();\001]+\\)(?=; |\001)", "", text, perl = TRUE, useBytes = TRUE)
+  }
+  list(AF = cut(names), AU_ID = cut(ids))
 }
 
 # Whether the names and the ids taken from cells all in the usual form are

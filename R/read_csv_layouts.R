@@ -22,11 +22,16 @@ read_csv_export <- function(dec, sep, fields, call = parent.frame()) {
   lines <- strsplit(substr(dec$head, 1L, 4000L), "\r?\n")[[1L]]
   skip <- if (length(lines) && grepl("^\"?About the data", lines[1L])) 1L else 0L
   # every layout has a header; fread would take it for data when no column
-  # holds numbers
+  # holds numbers.  Two threads at most: the fields are all read as text,
+  # and R's strings are made on one thread whatever the number; more
+  # threads parse ahead of it to no gain, and in a fresh session the read
+  # then spent more in garbage collection (18 MB of Lens CSV: 1.1 s against
+  # 1.25-1.3 s with seven threads).
   args <- list(sep = sep, header = TRUE, colClasses = "character", na.strings = "", fill = TRUE,
                check.names = FALSE, strip.white = FALSE, encoding = "UTF-8",
                skip = skip, showProgress = FALSE, data.table = FALSE,
-               quote = if (sep == "\t") "" else "\"")
+               quote = if (sep == "\t") "" else "\"",
+               nThread = min(2L, data.table::getDTthreads()))
   d <- if (dec$plain) do.call(data.table::fread, c(list(file = dec$file), args))
        else do.call(data.table::fread, c(list(text = dec$text), args))
   # the empty column after a trailing separator

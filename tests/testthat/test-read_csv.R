@@ -74,6 +74,24 @@ test_that("Scopus full names give the names and ids that reading each element gi
     expect_identical(got$AF, want$AF, info = case)
     expect_identical(got$AU_ID, want$AU_ID, info = case)
   }
+  # a column whose elements each hold one "(" and one ")" is read by the
+  # counts of the parentheses; a cell that keeps those counts but moves a
+  # parenthesis from one element to another must be read element by element
+  simple <- c("Smith, John (57001); Dup\u00f3nt, Ana\u00efs (57002)", "Lee, K. (9)",
+              "A(1); B (2)", "na (1); B (2)", NA)
+  moved <- c(none = NA, "open moved" = "A 1); B ((2)", "two opens in one" = "A (x (1); B 2)",
+             "no open" = "A 1); B (2)", "open after the id" = "A 1)(; B (2)",
+             "empty id" = "A (); B (2)",
+             "no space after ;" = "A (1);B (2)")
+  base <- sample(simple, 2500, TRUE)
+  for (case in names(moved)) {
+    col <- base
+    if (!is.na(moved[[case]])) col[sample(2500, 1)] <- moved[[case]]
+    got <- ZARVO:::scopus_author_ids(data.frame(`Author full names` = col, check.names = FALSE))
+    want <- ref(col)
+    expect_identical(got$AF, want$AF, info = case)
+    expect_identical(got$AU_ID, want$AU_ID, info = case)
+  }
 })
 
 test_that("full names proved in normal form come out of the cleaning as they are", {
