@@ -58,12 +58,16 @@ mark_normal_rows <- function(d, name, rows) {
 # rejoin_field() splits again (cells_to_split(), on the same text framed by
 # \001): cleaning them alone gives what cleaning the column gives.  A
 # string that holds 0x1f or \001 only makes the searches find more.
-normal_rows <- function(v, name, text, sep = ";", at = list(which(!is.na(v)))) {
+# `plain`: the text is known to hold no control characters (as the byte
+# readers' texts, whose files hold none but line ends), so none is
+# searched for.
+normal_rows <- function(v, name, text, sep = ";", at = list(which(!is.na(v))), plain = FALSE) {
   k <- field_key(name)
   if (!is.character(v) || k %in% field_key(c(frame_columns$citations, frame_columns$years,
                                                wos_number_tags)))
     return(NULL)
   marks <- c(gsub("\001", "\037", space_marks, fixed = TRUE), "\037\037")
+  if (plain) marks <- marks[!grepl("[\t-\r]", marks)]
   for (t in text) {
     if (any(stringi::stri_detect_fixed(t, marks))) return(NULL)
     if (!stringi::stri_enc_isascii(t) &&

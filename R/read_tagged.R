@@ -303,7 +303,8 @@ ris_bytes <- function(bytes, multi, tags, prove = NULL, texts = NULL) {
   names(by$cols) <- want
   normal <- lapply(seq_along(want), function(j) {
     if (!(want[j] %in% names(prove)) || is.null(by$text[[j]])) return(NULL)
-    normal_rows(by$cols[[j]], prove[[want[j]]], by$text[[j]]$text, at = by$text[[j]]$at)
+    normal_rows(by$cols[[j]], prove[[want[j]]], by$text[[j]]$text, at = by$text[[j]]$at,
+                plain = TRUE)
   })
   names(normal) <- want
   kept <- by$text[alone]
@@ -470,9 +471,12 @@ wos_plain_bytes <- function(bytes, multi) {
   e <- ln$end
   ln <- NULL
   sp <- as.raw(32L)
+  # (the second byte looked at only where the first is a space)
   b1 <- bytes[s]
-  b2 <- bytes[s + 1L]
-  cont <- b1 == sp & b2 == sp
+  cont <- b1 == sp
+  at <- which(cont)
+  if (length(at)) cont[at] <- bytes[s[at] + 1L] == sp
+  at <- NULL
   if (cont[1L]) return(NULL)
   lead <- which(!cont)
   ts <- s[lead]
@@ -480,8 +484,8 @@ wos_plain_bytes <- function(bytes, multi) {
   d <- te - ts
   if (!all(d == 1L | d >= 2L & bytes[ts + 2L] == sp)) return(NULL)
   d <- NULL
-  code <- as.integer(b1[lead]) * 256L + as.integer(b2[lead])
-  b1 <- b2 <- NULL
+  code <- as.integer(b1[lead]) * 256L + as.integer(bytes[ts + 1L])
+  b1 <- NULL
   # (the codes that occur, in increasing order: a count per code costs less
   # than a table of the distinct ones)
   codes <- which(tabulate(code, 65535L) > 0L)
@@ -521,17 +525,26 @@ wos_plain_bytes <- function(bytes, multi) {
         any_wide_space(bytes, ce[last_cont], -1L))
       return(NULL)
   }
-  # the pieces of every line in the order of the file
+  # the pieces of every line in the order of the file (written over the
+  # places of the lines, which no longer serve)
   from <- s
+  s <- NULL
   from[lead] <- vs
   from[cl] <- cs
   to <- e
+  e <- NULL
   to[lead] <- ve
   to[cl] <- ce
-  s <- e <- vs <- ve <- cs <- ce <- at <- NULL
+  vs <- ve <- cs <- ce <- at <- NULL
   # columns in the order their tags first appear in records, and the
   # column of each tag line (0 outside records)
-  used <- unique(code[ok])
+  # (the first line of each code, by a write of the lines from the last)
+  used <- code[ok]
+  k <- length(used)
+  first <- integer(32767L)
+  if (k) first[used[k:1]] <- k:1
+  used <- codes[first[codes] > 0L]
+  used <- used[order(first[used])]
   lut <- integer(32767L)
   lut[used] <- seq_along(used)
   tcol <- lut[code]
@@ -576,7 +589,8 @@ wos_plain_bytes <- function(bytes, multi) {
   # for a few rows
   if (!is.null(by_col)) {
     for (j in which(!vapply(by_col$text, is.null, TRUE))) {
-      rows <- normal_rows(out[[j]], labels[j], by_col$text[[j]]$text, at = by_col$text[[j]]$at)
+      rows <- normal_rows(out[[j]], labels[j], by_col$text[[j]]$text, at = by_col$text[[j]]$at,
+                          plain = TRUE)
       if (!is.null(rows)) d <- mark_normal_rows(d, labels[j], rows)
     }
   }
