@@ -332,6 +332,19 @@ test_that("the Scopus EID is what follows the first non-empty eid= of a URL", {
   expect_identical(ZARVO:::eid_of(urls[1:2]), c("2-s2.0-1", "2-s2.0-9"))
 })
 
+test_that("a byte reader's text, free of control characters, is proved as any text", {
+  # cells with each fault the proof looks for but control characters, in
+  # single- and multi-valued columns
+  cases <- list(c("A; B", "C"), c("A;  B", "C"), c(" A", "B"), c("A ", "B"), c("A", ""),
+                c("[Anonymous]", "B"), c("A; anonymous", "B"), c("A ;B", "C"),
+                c("\u00e9t\u00e9", "B"), c("A\u00a0B", "C"), c("A", NA, "B"))
+  for (v in cases) for (name in c("AU", "TI")) {
+    text <- paste0("\037", paste(v[!is.na(v)], collapse = "\037"), "\037")
+    expect_identical(ZARVO:::normal_rows(v, name, text, plain = TRUE),
+                     ZARVO:::normal_rows(v, name, text), info = paste(name, v))
+  }
+})
+
 test_that("counts and EIDs found in gathered texts are those of the notes and URLs", {
   set.seed(3)
   notes <- c("Cited By :31; Export Date: 20 December 2026", "Cited by: 5", "Cited By: x; Cited by: 7",
