@@ -64,16 +64,6 @@ test_that("Scopus full names give the names and ids that reading each element gi
            "empty element" = "A (1); ; B (2)", "space before ;" = "A (1) ;B (2)",
            "open id" = "A (1); B (2", "frame byte" = "A\001 (1); B (2)",
            "id only after ;" = "A (1); (2)", "trailing ;" = "A (1);")
-  set.seed(8)
-  base <- sample(usual, 2500, TRUE)
-  for (case in names(odd)) {
-    col <- base
-    if (!is.na(odd[[case]])) col[sample(2500, 1)] <- odd[[case]]
-    got <- ZARVO:::scopus_author_ids(data.frame(`Author full names` = col, check.names = FALSE))
-    want <- ref(col)
-    expect_identical(got$AF, want$AF, info = case)
-    expect_identical(got$AU_ID, want$AU_ID, info = case)
-  }
   # a column whose elements each hold one "(" and one ")" is read by the
   # counts of the parentheses; a cell that keeps those counts but moves a
   # parenthesis from one element to another must be read element by element
@@ -81,16 +71,18 @@ test_that("Scopus full names give the names and ids that reading each element gi
               "A(1); B (2)", "na (1); B (2)", NA)
   moved <- c(none = NA, "open moved" = "A 1); B ((2)", "two opens in one" = "A (x (1); B 2)",
              "no open" = "A 1); B (2)", "open after the id" = "A 1)(; B (2)",
-             "empty id" = "A (); B (2)",
-             "no space after ;" = "A (1);B (2)")
-  base <- sample(simple, 2500, TRUE)
-  for (case in names(moved)) {
-    col <- base
-    if (!is.na(moved[[case]])) col[sample(2500, 1)] <- moved[[case]]
-    got <- ZARVO:::scopus_author_ids(data.frame(`Author full names` = col, check.names = FALSE))
-    want <- ref(col)
-    expect_identical(got$AF, want$AF, info = case)
-    expect_identical(got$AU_ID, want$AU_ID, info = case)
+             "empty id" = "A (); B (2)", "no space after ;" = "A (1);B (2)")
+  set.seed(8)
+  for (t in list(list(usual, odd), list(simple, moved))) {
+    base <- sample(t[[1]], 2500, TRUE)
+    for (case in names(t[[2]])) {
+      col <- base
+      if (!is.na(t[[2]][[case]])) col[sample(2500, 1)] <- t[[2]][[case]]
+      got <- ZARVO:::scopus_author_ids(data.frame(`Author full names` = col, check.names = FALSE))
+      want <- ref(col)
+      expect_identical(got$AF, want$AF, info = case)
+      expect_identical(got$AU_ID, want$AU_ID, info = case)
+    }
   }
 })
 
