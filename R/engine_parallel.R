@@ -446,13 +446,17 @@ range_key <- function(v) {
 # workers pay for the memory of their largest share in page faults, as
 # each starts with a fresh heap: w shares of the first half, w of the next
 # quarter, 2w of the last quarter.  A local process waits for its first
-# share to be written to a file, and these are written one after another:
-# smaller first shares start the last of them sooner, and its heap stays
-# from call to call, so that more shares cost it little: three rounds of
-# w shares of a quarter each, then 2w of the last quarter.
+# share to be written to a file, and these are cut and written one after
+# another: small first shares start the last of them sooner (the first
+# round of w shares holds a sixteenth of the items, the next three
+# sixteenths), while this process cuts the next ones faster than the
+# workers take them; and its heap stays from call to call, so that more
+# shares cost it little: then two rounds of w shares of a quarter each,
+# and 2w of the last quarter.
 equal_shares <- function(k) (seq_len(k) - 1) / k
 shrinking_shares <- function(w, local = FALSE) {
-  parts <- if (local) c(1 / 4, 1 / 4, 1 / 4, 1 / 8, 1 / 8) else c(1 / 2, 1 / 4, 1 / 8, 1 / 8)
+  parts <- if (local) c(1 / 16, 3 / 16, 1 / 4, 1 / 4, 1 / 8, 1 / 8)
+           else c(1 / 2, 1 / 4, 1 / 8, 1 / 8)
   c(0, cumsum(rep(parts / w, each = w)))[seq_len(length(parts) * w)]
 }
 

@@ -169,10 +169,10 @@ test_that("the shares of a key count every item once, in ranges that follow the 
   sh <- key_shares(1:6400, at)
   expect_identical(sh$sizes, rep(c(800L, 400L, 200L, 200L), each = 4))
   expect_identical(sh$records, sh$sizes)
-  # for local processes: three rounds of w shares of a quarter, then 2w of
-  # the last quarter
+  # for local processes: w shares of a sixteenth, w of three sixteenths,
+  # two rounds of w shares of a quarter, then 2w of the last quarter
   sh <- key_shares(1:6400, ZARVO:::shrinking_shares(4, local = TRUE))
-  expect_identical(sh$sizes, rep(c(400L, 400L, 400L, 200L, 200L), each = 4))
+  expect_identical(sh$sizes, rep(c(100L, 300L, 400L, 400L, 200L, 200L), each = 4))
 })
 
 test_that("local workers given more shares than there are workers give the serial table", {
