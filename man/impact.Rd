@@ -160,8 +160,10 @@ record, so leave them out with \code{indices} when they are not needed.
 \code{future::plan()} before anything is sorted, by ranges of the first
 grouping vector (numbers, logical values or a factor; records keyed by
 text are sorted first and sent in chunks), and each worker tabulates its
-own records. The shares shrink as the table is consumed, and each worker
-takes the next one when it is free. Forked processes
+own records. Each worker takes the next share when it is free; the last
+shares are small, so that the workers end together, and on local
+processes the first ones are small too, so that the last worker starts
+soon. Forked processes
 (\code{future::multicore}, not on Windows) read their shares from the memory
 of the session; local processes (\code{future::multisession}) receive them,
 and all workers return their tables, through files in the session's
@@ -172,7 +174,10 @@ serially (medians of 7 pairs): 4.3 to 4.4 times faster in the median
 on forked workers and on local processes alike, 3.6 to 5.1 times pair
 by pair (in later runs at load 4 to 9, when the machine ran at half that
 speed, 2.5 to 3.4 s against 11.5 to 12.2 s, 3.5 to 4.6 times on both
-plans); \eqn{10^5}{10^5} records took 0.33 to 0.37 s
+plans; at load 6 to 7 in a later run, medians of 5 pairs, 2.07 s against 9.9 s on local
+processes, 5.0 times, and 2.09 s against 7.6 s on forked workers, 3.7
+times, where a forked worker's first share fills fresh pages for about
+0.3 s); \eqn{10^5}{10^5} records took 0.33 to 0.37 s
 against 0.72 to 0.96 s on forked workers, and h and g alone of
 \eqn{10^6}{10^6} records 1.1 s against 1.6 s (load 4 to 5). A call stopped
 early ends all its workers. Forked workers break even at 1 to 2
