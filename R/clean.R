@@ -357,21 +357,36 @@ split_field <- function(v, sep, name, notes = NULL, value = TRUE, many = 5e5, al
     if (is.factor(v)) v <- as.character(v)
     mend <- !stringi::stri_detect_charclass(sep, "[[:White_Space:]]")
     v <- if (mend) utf8_text(v, name, notes) else clean_text(v, name, notes)
-    cut <- split_cells(v, sep, mend, alone = alone, gather = gather)
-    el <- cut$el
+    cut <- split_cells(v, sep, mend, alone = alone, gather = gather, group = TRUE)
     lens <- cut$lens
-    o <- cut$order
     if (cut$mended) mend <- NA
+    if (!is.null(cut$code)) {
+      grouped <- cut
+      el <- NULL
+    } else {
+      el <- cut$el
+      o <- cut$order
+    }
     rm(cut)
   } else {
     return(list(single = v))
   }
-  g <- group_strings(el, many)
-  code <- g$code
-  u <- g$distinct
-  rm(el, g)
-  # (pieces cut in another order come back to their places as numbers)
-  if (!is.null(o)) code <- `[<-`(integer(length(code)), o, code)
+  # the elements as numbers: code[i] the element i's value among the
+  # distinct values u (through `map` where they were grouped in parts)
+  map <- NULL
+  if (is.null(el)) {
+    code <- grouped$code
+    u <- grouped$distinct
+    map <- grouped$map
+    rm(grouped)
+  } else {
+    g <- group_strings(el, many)
+    code <- g$code
+    u <- g$distinct
+    rm(el, g)
+    # (pieces cut in another order come back to their places as numbers)
+    if (!is.null(o)) code <- `[<-`(integer(length(code)), o, code)
+  }
   u <- if (is.na(mend)) u else if (mend) mend_space(u) else {
     ws <- which(startsWith(u, " ") | endsWith(u, " "))
     if (length(ws)) u[ws] <- stringi::stri_trim_both(u[ws])
@@ -380,13 +395,17 @@ split_field <- function(v, sep, name, notes = NULL, value = TRUE, many = 5e5, al
   u <- enc2utf8(u)
   ph <- placeholder_at(u)
   if (length(ph)) {
-    times <- tabulate(code, nbins = length(u))[ph]
+    times <- if (is.null(map)) tabulate(code, nbins = length(u))[ph] else {
+      times <- tabulate(code, nbins = length(map))
+      vapply(ph, function(k) sum(times[map == k]), 0L)
+    }
     note_placeholders(notes, name, rep.int(u[ph], times))
     u[ph] <- NA_character_
   }
   levels <- u[!is.na(u) & nzchar(u)]
   levels <- sort(levels[!duplicated(levels)], method = "radix")
-  code <- data.table::chmatch(u, levels)[code]
+  to <- data.table::chmatch(u, levels)
+  code <- (if (is.null(map)) to else to[map])[code]
   item <- rep.int(seq_along(lens), lens)
   pos <- if (pos) sequence(lens)
   if (anyNA(code)) {
@@ -428,7 +447,9 @@ group_strings <- function(el, many = 5e5) {
 # separator of one character cannot reach across the joint of two cells, so
 # the cells are joined by it and cut in one pass (a few strings of about
 # `chunk` bytes each), which saves making a vector for every cell; from
-# `gather` pieces on, in the order of gathered_pieces().  With `mend` (a
+# `gather` pieces on, in the order of gathered_pieces(); with `group`, as
+# its codes where the text is cut in one part (list(code, distinct, map,
+# lens, mended) in place of el and order).  With `mend` (a
 # separator without white space), the white space of the joined text is
 # mended first, as mend_space() would mend each piece (`mended` says so):
 # runs of it as one space, then the spaces beside a separator and at the
@@ -436,14 +457,15 @@ group_strings <- function(el, many = 5e5) {
 # for cells of long text whose elements repeat (addresses), where making
 # the joined text costs more than a vector per cell and the few distinct
 # elements are mended at little cost.
-split_cells <- function(v, sep, mend = FALSE, chunk = 2^30, alone = FALSE, gather = 2^18) {
+split_cells <- function(v, sep, mend = FALSE, chunk = 2^30, alone = FALSE, gather = 2^18,
+                        group = FALSE) {
   if (!length(v)) return(list(el = character(0), lens = integer(0), mended = FALSE))
   if (anyNA(v)) v[is.na(v)] <- ""
   if (alone || nchar(sep) != 1L) {
     cells <- stringi::stri_split_fixed(v, sep)
     return(list(el = unlist(cells, use.names = FALSE), lens = lengths(cells), mended = FALSE))
   }
-  cut <- function(w) {
+  joined <- function(w) {
     s <- stringi::stri_flatten(w, sep)
     if (mend) {
       if (stringi::stri_detect_fixed(s, "  ") || grepl(odd_space, s, perl = TRUE, useBytes = TRUE))
@@ -452,14 +474,17 @@ split_cells <- function(v, sep, mend = FALSE, chunk = 2^30, alone = FALSE, gathe
                                            vectorize_all = FALSE)
       if (startsWith(s, " ") || endsWith(s, " ")) s <- stringi::stri_trim_both(s)
     }
-    gathered_pieces(s, sep, gather)
+    s
   }
+  # (the joined text is held by no frame but gathered_pieces()'s, which
+  # lets go of it once it has its bytes)
+  cut <- function(w, group = FALSE) gathered_pieces(joined(w), sep, gather, group = group)
   lens <- stringi::stri_count_fixed(v, sep) + 1L
   # (the joined text is first bounded by its longest cell)
   bytes <- nchar(v, "bytes")
-  parts <- if (length(v) * (max(bytes) + 1) <= chunk) list(cut(v)) else {
+  parts <- if (length(v) * (max(bytes) + 1) <= chunk) list(cut(v, group)) else {
     bytes <- cumsum(as.double(bytes) + 1)
-    if (bytes[length(bytes)] <= chunk) list(cut(v))
+    if (bytes[length(bytes)] <= chunk) list(cut(v, group))
     else lapply(split(v, bytes %/% chunk), cut)
   }
   if (length(parts) == 1L) return(c(parts[[1L]], list(lens = lens, mended = mend)))
@@ -483,9 +508,19 @@ split_cells <- function(v, sep, mend = FALSE, chunk = 2^30, alone = FALSE, gathe
 # separator (equal pieces have equal keys, and a key holds few distinct
 # pieces), and their bytes gathered in that order, `size` pieces at a time
 # (so that the places to gather stay in the caches) and by data.table's
-# threaded subset, into texts that are cut.  The key of a piece shorter than three bytes reads the bytes before
-# it: such pieces may fall apart, which costs only the order.
-gathered_pieces <- function(s, sep, gather = 2^18, size = 2^18) {
+# threaded subset, into texts that are cut.  The key of a piece shorter
+# than three bytes reads the bytes before it: such pieces may fall apart,
+# which costs only the order.
+#
+# With `group`, the pieces of each part are grouped as soon as they are cut
+# and only the part's distinct pieces kept, so that no vector of a string
+# per piece is ever made (its making, and every collection of garbage that
+# has to walk it, cost more than the cut): list(code, distinct, map), the
+# piece at place i being distinct[map[code[i]]], the distinct pieces in the
+# order they first occur among the ordered pieces (as group_strings() of
+# el would give them).  Text cut in its own order gives list(el, order)
+# all the same.
+gathered_pieces <- function(s, sep, gather = 2^18, size = 2^18, group = FALSE) {
   plain <- function() list(el = stringi::stri_split_fixed(s, sep)[[1L]], order = NULL)
   if (nchar(s, "bytes") < gather || nchar(sep, "bytes") != 1L) return(plain())
   # (only for ASCII text, where stringi's places of characters are those
@@ -496,19 +531,27 @@ gathered_pieces <- function(s, sep, gather = 2^18, size = 2^18) {
   n <- length(at)
   if (n < gather) return(plain())
   r <- charToRaw(s)
+  rm(s)
   # the key of piece j (1 to n; piece n + 1, the last, is cut alone): the
-  # three bytes before its separator, at[j] (only the first three pieces can
-  # start before the fourth byte; collapse's setop() works in place, on i,
-  # a copy of at)
-  i <- at - 1L
-  key <- integer(n)
+  # three bytes before its separator at[j], read at the places `at` moved
+  # back in place (collapse's setop(); only the first three pieces can start
+  # before the fourth byte, and they read from the first)
+  h <- seq_len(min(3L, n))
+  lead <- at[h]
   for (k in 0:2) {
-    if (k) collapse::setop(i, "-", 1L)
-    h <- seq_len(min(k + 1L, n))
-    i[h] <- pmax(i[h], 1L)
-    collapse::setop(key, "+", as.integer(r[i]) * c(1L, 256L, 65536L)[k + 1L])
+    collapse::setop(at, "-", 1L)
+    at[h] <- pmax(at[h], 1L)
+    b <- as.integer(r[at])
+    if (!k) {
+      key <- b
+      next
+    }
+    collapse::setop(b, "*", c(256L, 65536L)[k])
+    collapse::setop(key, "+", b)
   }
-  rm(i)
+  rm(b)
+  collapse::setop(at, "+", 3L)
+  at[h] <- lead
   o <- collapse::radixorder(key)
   rm(key)
   last <- rawToChar(r[seq.int(at[n] + 1L, length.out = length(r) - at[n])])
@@ -516,16 +559,39 @@ gathered_pieces <- function(s, sep, gather = 2^18, size = 2^18) {
   r <- data.table::setDT(list(r = r))
   # piece j runs from the byte after at[j - 1] to its separator at[j]
   at <- c(0L, at)
-  el <- lapply(seq.int(1L, n, by = size), function(a) {
-    j <- o[a:min(n, a + size - 1L)]
-    from <- at[j] + 1L
-    l <- at[j + 1L] - at[j]
+  cut <- function(j) {
+    from <- at[j]
+    l <- at[j + 1L]
+    collapse::setop(l, "-", from)
+    collapse::setop(from, "+", 1L)
     # (the last piece of the text without its separator)
     l[length(l)] <- l[length(l)] - 1L
-    text <- rawToChar(r[sequence(l, from = from)][[1L]])
-    stringi::stri_split_fixed(text, sep)[[1L]]
-  })
-  list(el = unlist(c(el, last), use.names = FALSE), order = c(o, n + 1L))
+    stringi::stri_split_fixed(rawToChar(r[sequence(l, from = from)][[1L]]), sep)[[1L]]
+  }
+  parts <- seq.int(1L, n, by = size)
+  if (!group) {
+    el <- lapply(parts, function(a) cut(o[a:min(n, a + size - 1L)]))
+    return(list(el = unlist(c(el, last), use.names = FALSE), order = c(o, n + 1L)))
+  }
+  # the codes of each part follow the distinct pieces of the parts before
+  code <- integer(n + 1L)
+  distinct <- vector("list", length(parts) + 1L)
+  k <- 0L
+  for (p in seq_along(parts)) {
+    j <- o[parts[p]:min(n, parts[p] + size - 1L)]
+    el <- cut(j)
+    g <- collapse::group(el, starts = TRUE)
+    distinct[[p]] <- el[attr(g, "starts")]
+    attributes(g) <- NULL
+    if (k) collapse::setop(g, "+", k)
+    code[j] <- g
+    k <- k + length(distinct[[p]])
+  }
+  distinct[[length(parts) + 1L]] <- last
+  code[n + 1L] <- k + 1L
+  # (a piece whose key spans two parts is distinct in each)
+  g <- group_strings(unlist(distinct, use.names = FALSE))
+  list(code = code, distinct = g$distinct, map = g$code)
 }
 
 # The names in a cell of a list-column: a character vector as it is, or the

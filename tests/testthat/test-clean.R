@@ -266,6 +266,16 @@ test_that("pieces cut in the order of their keys are the pieces of the text", {
     expect_identical(is.null(p$order), !stringi::stri_enc_isascii(s), info = info)
     expect_identical(placed(p), stringi::stri_split_fixed(s, ";")[[1L]], info = info)
     expect_true(all(validUTF8(p$el)), info = info)
+    # grouped part by part: the same pieces, and the distinct ones in the
+    # order they first occur among the ordered pieces
+    g <- ZARVO:::gathered_pieces(s, ";", gather = 1, size = size, group = TRUE)
+    if (is.null(p$order)) {
+      expect_identical(g, p, info = info)
+    } else {
+      expect_identical(g$distinct[g$map[g$code]], stringi::stri_split_fixed(s, ";")[[1L]],
+                       info = info)
+      expect_identical(g$distinct, unique(p$el), info = info)
+    }
   }
   # below `gather` pieces (none at all, too), and for a separator of two
   # bytes, in the order of the text
@@ -280,6 +290,28 @@ test_that("pieces cut in the order of their keys are the pieces of the text", {
     want <- ZARVO:::split_cells(v, ";", mend)
     expect_identical(placed(cut), want$el, info = paste(mend, chunk))
     expect_identical(cut[c("lens", "mended")], want[c("lens", "mended")])
+  }
+})
+
+test_that("ASCII cells cut in the order of their keys give the elements and notes of the plain cut", {
+  # placeholders in several cases, white space to mend, empty elements,
+  # repeats within a cell, missing cells: the ordered cut (gather = 1)
+  # against the cut in the text's order, notes included
+  set.seed(37)
+  pool <- c(sprintf("N%02d", 1:40), "[ANONYMOUS]", "NA", "Anonymous", "[No author name available]",
+            "n/a", "", " N01", "N02  ", "a  b", "A\tB")
+  for (cs in list(list("spaced", 400), list("one cell", 1), list("short", 3))) {
+    v <- vapply(seq_len(cs[[2]]), function(i)
+      paste(sample(pool, sample(1:5, 1), TRUE), collapse = sample(c(";", "; ", " ;"), 1)), "")
+    if (cs[[2]] > 10) v[c(3, 50)] <- NA
+    for (sep in c(";", " ")) {
+      info <- paste(cs[[1]], encodeString(sep, quote = "\""))
+      n1 <- ZARVO:::new_notes()
+      n2 <- ZARVO:::new_notes()
+      expect_identical(ZARVO:::field_elements(v, sep, "AU", n1, gather = 1),
+                       ZARVO:::field_elements(v, sep, "AU", n2, gather = Inf), info = info)
+      expect_identical(as.list(n1, sorted = TRUE), as.list(n2, sorted = TRUE), info = info)
+    }
   }
 })
 
