@@ -31,13 +31,22 @@ read_openalex_json <- function(x, block = 2500L) {
   }
   blocks <- split(seq_along(lines), (seq_along(lines) - 1L) %/% block)
   works_of_blocks(length(blocks), function(b)
-    paste0("[", paste(lines[blocks[[b]]], collapse = ","), "]"))
+    paste0("[", paste(lines[blocks[[b]]], collapse = ","), "]"),
+    grepl(abstract_member, lines[1L], fixed = TRUE))
 }
 
-# The works of blocks 1..k, block b parsed from the JSON array text_of(b).
-works_of_blocks <- function(k, text_of)
-  data.table::setDF(data.table::rbindlist(lapply(seq_len(k), function(b)
-    openalex_works(jsonlite::parse_json(drop_inverted_index(text_of(b)))))))
+# The works of blocks 1..k, block b parsed from the JSON array text_of(b);
+# with `abstracts` (the first work names the member of the abstract), each
+# block's abstracts dropped first.  The works of one export have the same
+# members, so where the first has no abstract the others are taken to have
+# none, and their text is parsed as it is, without a search through it.
+works_of_blocks <- function(k, text_of, abstracts = TRUE)
+  data.table::setDF(data.table::rbindlist(lapply(seq_len(k), function(b) {
+    txt <- text_of(b)
+    openalex_works(jsonlite::parse_json(if (abstracts) drop_inverted_index(txt) else txt))
+  })))
+
+abstract_member <- "\"abstract_inverted_index\""
 
 # OpenAlex gives a work's abstract as an object of its words, each with the
 # places where it occurs: most of the bytes of a full work, and no column of
@@ -46,9 +55,11 @@ works_of_blocks <- function(k, text_of)
 # left to the parser and its error).  In a valid document the pattern
 # matches only the value of a member whose name ends in that word (a
 # member's name is the one string followed by a colon), and only an object
-# of string keys and arrays of integers, which it takes whole.
+# of string keys and arrays of integers, which it takes whole.  Text where
+# the member is never an object is parsed as it is.
 drop_inverted_index <- function(txt) {
-  if (!stringi::stri_detect_fixed(txt, "\"abstract_inverted_index\"") || !jsonlite::validate(txt))
+  if (!grepl(paste0(abstract_member, "\\s*:\\s*\\{"), txt, perl = TRUE, useBytes = TRUE) ||
+      !jsonlite::validate(txt))
     return(txt)
   stringi::stri_replace_all_regex(txt, paste0(
     "\"abstract_inverted_index\"\\s*:\\s*\\{(?:\\s*\"[^\"\\\\]*(?:\\\\.[^\"\\\\]*)*\"",
@@ -76,7 +87,8 @@ openalex_json_lines <- function(bytes, block) {
   }
   k <- length(starts)
   if (k < 2L || any(bytes[starts] != as.raw(0x7BL))) return(NULL)
-  if (!jsonlite::validate(raw_utf8(bytes[starts[1L]:ends[1L]]))) return(NULL)
+  first_work <- raw_utf8(bytes[starts[1L]:ends[1L]])
+  if (!jsonlite::validate(first_work)) return(NULL)
   # the lines from..to as one array
   text <- function(from, to) {
     seg <- bytes[from:to]
@@ -85,7 +97,8 @@ openalex_json_lines <- function(bytes, block) {
   }
   first <- seq.int(1L, k, by = block)
   last <- pmin(first + block - 1L, k)
-  works_of_blocks(length(first), function(b) text(starts[first[b]], ends[last[b]]))
+  works_of_blocks(length(first), function(b) text(starts[first[b]], ends[last[b]]),
+                  grepl(abstract_member, first_work, fixed = TRUE, useBytes = TRUE))
 }
 
 # Short ids and DOIs: the part after the OpenAlex or DOI address.
