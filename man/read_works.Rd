@@ -116,8 +116,9 @@ author.}
 }
 The other columns of the CSV formats follow with their own names. Not
 read: the cited references as a table of their own (\code{CR} stays text),
-author ids of Dimensions and Lens, and LaTeX commands in BibTeX other
-than protective braces and \verb{\\&}.
+OpenAlex's abstracts (given as the places of each word) and referenced
+works, author ids of Dimensions and Lens, and LaTeX commands in BibTeX
+other than protective braces and \verb{\\&}.
 }
 
 \section{Author identifiers}{
@@ -147,7 +148,10 @@ entry matches has an empty place.
 
 \section{Speed and memory}{
 
-Exports of \eqn{10^5}{10^5} works (20 to 90 MB) take a few seconds each.
+Exports of \eqn{10^5}{10^5} works take a few seconds each when their
+records are short (20 to 90 MB), and about 6 to 20 s as full records with
+abstracts and cited references (250 MB to 1.1 GB: 28 to 57 MB/s on a
+machine that read the short ones at 11 to 19 MB/s).
 About a fifth of that time is R's garbage collection while the heap grows
 to hold the millions of new strings. A session that reads large exports
 can start R with the environment variable \code{R_GC_MEM_GROW=3} (see
