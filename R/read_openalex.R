@@ -62,8 +62,8 @@ drop_inverted_index <- function(txt) {
       !jsonlite::validate(txt))
     return(txt)
   stringi::stri_replace_all_regex(txt, paste0(
-    "\"abstract_inverted_index\"\\s*:\\s*\\{(?:\\s*\"[^\"\\\\]*(?:\\\\.[^\"\\\\]*)*\"",
-    "\\s*:\\s*\\[[0-9,\\s]*\\]\\s*,?)*\\s*\\}"), "\"abstract_inverted_index\":null")
+    abstract_member, "\\s*:\\s*\\{(?:\\s*\"[^\"\\\\]*(?:\\\\.[^\"\\\\]*)*\"",
+    "\\s*:\\s*\\[[0-9,\\s]*\\]\\s*,?)*\\s*\\}"), paste0(abstract_member, ":null"))
 }
 
 # JSON lines read from the bytes of a UTF-8 file, without making the whole
